@@ -1,0 +1,154 @@
+// Windows-1252 tables and the UTF-8 / UTF-16 walkers used by the conversions.
+#include "codec/cp1252.h"
+
+#include <array>
+
+namespace duetto::codec {
+namespace {
+
+// Bytes 0x80..0x9F. Undefined positions (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their own value.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Reads one code point from UTF-8 at `i`, advancing `i`; malformed input yields kReplacement
+// and consumes one byte.
+char32_t nextUtf8(std::string_view s, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) { ++i; return b0; }
+  int extra = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; min = 0x80; }
+  else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; min = 0x800; }
+  else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; min = 0x10000; }
+  else { ++i; return kReplacement; }
+  if (s.size() - i < static_cast<std::size_t>(extra) + 1) { ++i; return kReplacement; }
+  for (int k = 1; k <= extra; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) { ++i; return kReplacement; }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; return kReplacement; }
+  i += extra + 1;
+  return cp;
+}
+
+// Reads one code point from UTF-16 at `i`, advancing `i`; a lone surrogate yields kReplacement.
+char32_t nextUtf16(std::u16string_view s, std::size_t& i) {
+  const char16_t u = s[i++];
+  if (u >= 0xD800 && u <= 0xDBFF) {
+    if (i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
+      const char16_t lo = s[i++];
+      return 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (lo - 0xDC00);
+    }
+    return kReplacement;
+  }
+  if (u >= 0xDC00 && u <= 0xDFFF) return kReplacement;
+  return u;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void appendUtf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out += static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (cp >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+}
+
+void appendCp1252(std::string& out, char32_t cp, bool& lost) {
+  if (const auto byte = unicodeToCp1252(cp)) {
+    out += static_cast<char>(*byte);
+  } else {
+    out += '?';
+    lost = true;
+  }
+}
+
+}  // namespace
+
+char16_t cp1252ToUnicode(unsigned char byte) {
+  if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
+  return byte;
+}
+
+std::optional<unsigned char> unicodeToCp1252(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
+  for (std::size_t k = 0; k < kHighControls.size(); ++k) {
+    if (kHighControls[k] == cp) return static_cast<unsigned char>(0x80 + k);
+  }
+  return std::nullopt;
+}
+
+std::u16string decodeCp1252(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) out += cp1252ToUnicode(static_cast<unsigned char>(c));
+  return out;
+}
+
+std::string decodeCp1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string encodeCp1252(std::u16string_view text, bool* lossy) {
+  std::string out;
+  out.reserve(text.size());
+  bool lost = false;
+  for (std::size_t i = 0; i < text.size();) appendCp1252(out, nextUtf16(text, i), lost);
+  if (lossy) *lossy = lost;
+  return out;
+}
+
+std::string encodeCp1252FromUtf8(std::string_view utf8, bool* lossy) {
+  std::string out;
+  out.reserve(utf8.size());
+  bool lost = false;
+  for (std::size_t i = 0; i < utf8.size();) appendCp1252(out, nextUtf8(utf8, i), lost);
+  if (lossy) *lossy = lost;
+  return out;
+}
+
+std::u16string utf8ToUtf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) appendUtf16(out, nextUtf8(utf8, i));
+  return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  for (std::size_t i = 0; i < utf16.size();) appendUtf8(out, nextUtf16(utf16, i));
+  return out;
+}
+
+}  // namespace duetto::codec

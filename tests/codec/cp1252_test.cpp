@@ -1,0 +1,57 @@
+#include "codec/cp1252.h"
+
+#include <gtest/gtest.h>
+
+namespace duetto::codec {
+namespace {
+
+TEST(Cp1252, EveryByteSurvivesARoundTripThroughUtf16AndUtf8) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  bool lossy = true;
+  EXPECT_EQ(encodeCp1252(decodeCp1252(all), &lossy), all);
+  EXPECT_FALSE(lossy);
+  EXPECT_EQ(encodeCp1252FromUtf8(decodeCp1252ToUtf8(all), &lossy), all);
+  EXPECT_FALSE(lossy);
+}
+
+TEST(Cp1252, MapsTheHighControlRangeAsWindowsDoes) {
+  struct Case { unsigned char byte; char16_t unicode; };
+  const Case cases[] = {
+      {0x80, u'\u20AC'}, {0x81, u'\u0081'}, {0x8A, u'\u0160'}, {0x93, u'\u201C'},
+      {0x96, u'\u2013'}, {0x9F, u'\u0178'}, {0xE9, u'\u00E9'}, {0x41, u'A'},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cp1252ToUnicode(c.byte), c.unicode) << int(c.byte);
+    EXPECT_EQ(unicodeToCp1252(c.unicode), c.byte) << int(c.byte);
+  }
+}
+
+TEST(Cp1252, UnrepresentableCharactersBecomeOneQuestionMarkEach) {
+  struct Case { std::string utf8; std::string expected; bool lossy; };
+  const Case cases[] = {
+      {"caf\xC3\xA9", "caf\xE9", false},
+      {"\xE2\x82\xAC 5", "\x80 5", false},
+      {"\xCE\xA9mega", "?mega", true},            // Greek capital omega
+      {"a\xF0\x9F\x98\x80z", "a?z", true},        // emoji: one character, one '?'
+      {"bad\xFF", "bad?", true},                   // invalid UTF-8 byte
+      {"cut\xE2\x82", "cut??", true},              // truncated sequence
+  };
+  for (const auto& c : cases) {
+    bool lossy = !c.lossy;
+    EXPECT_EQ(encodeCp1252FromUtf8(c.utf8, &lossy), c.expected) << c.utf8;
+    EXPECT_EQ(lossy, c.lossy) << c.utf8;
+    EXPECT_EQ(encodeCp1252(utf8ToUtf16(c.utf8)), c.expected) << c.utf8;
+  }
+}
+
+TEST(Cp1252, Utf16RoundTripKeepsSurrogatePairsAndReplacesLoneSurrogates) {
+  const std::string emoji = "x\xF0\x9F\x98\x80y";
+  EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(emoji)), emoji);
+  EXPECT_EQ(utf8ToUtf16(emoji).size(), 4u);
+  const std::u16string lone = {u'a', char16_t(0xD800), u'b'};
+  EXPECT_EQ(utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b");
+}
+
+}  // namespace
+}  // namespace duetto::codec
