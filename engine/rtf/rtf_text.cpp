@@ -1,0 +1,96 @@
+// Text and number forms of the RTF writer.
+#include "engine/rtf/rtf_text.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "codec/cp1252.h"
+
+namespace duetto::rtf {
+
+void AppendEscapedRtfText(std::string& out, std::string_view ansi) {
+  for (char c : ansi) {
+    if (c == '\\' || c == '{' || c == '}') out += '\\';
+    out += c;
+  }
+}
+
+std::string EscapeRtfText(std::string_view ansi) {
+  std::string out;
+  out.reserve(ansi.size());
+  AppendEscapedRtfText(out, ansi);
+  return out;
+}
+
+std::string EncodeRtfAnsi(std::u16string_view text) {
+  return EscapeRtfText(codec::encodeCp1252(text));
+}
+
+std::string EncodeRtfUnicode(std::u16string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t unit : text) {
+    if (unit > 256) {
+      // A surrogate half or a character outside the code page falls back to "?".
+      const auto fallback = codec::unicodeToCp1252(unit).value_or('?');
+      out += "\\u";
+      AppendInt(out, static_cast<std::uint16_t>(unit));
+      out += "\\'";
+      out += kHex[fallback >> 4];
+      out += kHex[fallback & 0x0F];
+    } else {
+      AppendEscapedRtfText(out, codec::encodeCp1252(std::u16string_view(&unit, 1)));
+    }
+  }
+  return out;
+}
+
+bool UsesAnsiForm(int charset, int codePage) {
+  return charset == 0 || (charset == 1 && codePage == 1252);
+}
+
+std::string EncodeRtfText(std::u16string_view text, int charset) {
+  return UsesAnsiForm(charset) ? EncodeRtfAnsi(text) : EncodeRtfUnicode(text);
+}
+
+int CharsetForCodePage(int codePage) {
+  struct Entry {
+    int charset;
+    int codePage;
+  };
+  static constexpr Entry kTable[] = {
+      {0, 1252},   {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},
+      {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
+      {204, 1251}, {222, 874},  {238, 1250}, {0, 1200},
+  };
+  for (const Entry& e : kTable)
+    if (e.codePage == codePage) return e.charset;
+  return 0;
+}
+
+std::int64_t RoundHalfEven(double value) {
+  const double floorValue = std::floor(value);
+  const double fraction = value - floorValue;
+  auto result = static_cast<std::int64_t>(floorValue);
+  if (fraction > 0.5 || (fraction == 0.5 && (result % 2 != 0))) ++result;
+  return result;
+}
+
+std::int64_t PixelsToTwips(double pixels, double twipsPerPixel) {
+  return RoundHalfEven(pixels * twipsPerPixel);
+}
+
+void AppendInt(std::string& out, std::int64_t value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+std::string IntText(std::int64_t value) {
+  std::string out;
+  AppendInt(out, value);
+  return out;
+}
+
+}  // namespace duetto::rtf
