@@ -1,0 +1,27 @@
+// Whole-file replacement that never leaves a truncated file behind: the bytes go to a new
+// temporary file in the target's folder, are flushed to disk, and the temporary file is then
+// renamed over the target. Every write of an answer, questions.txt and userSettings.ini uses it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace duetto::workbook {
+
+// Outcome of writing a text the user typed.
+struct TSaveResult {
+    // Some characters had no Windows-1252 byte and were stored as '?'. The file was written;
+    // the window should tell the user once for this save.
+    bool charactersLost = false;
+};
+
+// Replaces (or creates) `target` with exactly `bytes`. On failure throws EFileCreateError with
+// the system's error text; the old file, if any, is left whole and no temporary file remains.
+// A new file gets the usual permissions (0666 less the umask); a replaced one keeps its mode.
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Reads the whole file as bytes. Throws EFileReadError if it cannot be opened or read.
+std::string readWholeFile(const std::filesystem::path& file);
+
+}  // namespace duetto::workbook

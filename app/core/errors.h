@@ -1,0 +1,23 @@
+// Errors of the workbook's file operations. Each carries a complete message for the user,
+// "<what failed> \"<path>\". <system's error text>", shown as is by the window's top-level
+// error handler.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace duetto::workbook {
+
+// A data file could not be created, written or replaced.
+class EFileCreateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A data file exists but could not be read.
+class EFileReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace duetto::workbook

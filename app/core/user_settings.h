@@ -1,0 +1,81 @@
+// userSettings.ini: the enciphered user details (section User), the Confirm Save option
+// (section Settings) and the main window's placement (section TMainForm). Every call opens the
+// file afresh and closes it again; every write replaces the file atomically. Texts in memory
+// are UTF-8; the file holds Windows-1252 bytes, the details enciphered with TLbBlowfish under
+// the key made from the build's settings passphrase.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/core/atomic_file.h"
+#include "app/core/ini_file.h"
+#include "app/core/window_placement.h"
+
+namespace duetto::workbook {
+
+// The four details that head every agenda.
+struct TUserDetails {
+    std::string userName;
+    std::string jobTitle;
+    std::string companyName;
+    std::string lineManager;
+    friend bool operator==(const TUserDetails&, const TUserDetails&) = default;
+};
+
+// The program-wide values LoadUserSettings fills.
+struct TUserSettings {
+    TUserDetails details;
+    std::string confirmSave = "yes";  // as stored; only exactly "yes" checks Confirm Save
+};
+
+// Whether the menu item Confirm Save starts checked: exactly "yes", case-sensitive.
+inline bool confirmSaveChecked(const TUserSettings& s) { return s.confirmSave == "yes"; }
+
+class TSettingsFile {
+public:
+    explicit TSettingsFile(std::filesystem::path programDirectory);
+
+    std::filesystem::path path() const;  // <dir>/userSettings.ini
+
+    // Writes the seven default lines ([User] with the four enciphered placeholder details,
+    // [Settings] confirmSave=yes), CR LF each, if the file does not exist. An existing file
+    // is never touched. Throws EFileCreateError.
+    void CreateDefaultSettings() const;
+
+    // Reads the four stored details (default empty) and confirmSave (default "yes") into
+    // `settings`, then deciphers the details in the order userName, jobTitle, companyName,
+    // lineManager, each result replacing its stored text. A detail that does not decipher
+    // (missing, empty, damaged) throws duetto::cipher::ECipherException ("Invalid file
+    // format") or the Base64 error: the details before it are deciphered, it and those after
+    // it keep their stored (enciphered) text, confirmSave is loaded. Throws EFileReadError
+    // if the file exists but cannot be read.
+    void LoadUserSettings(TUserSettings& settings) const;
+
+    // Enciphers and writes the four details, as typed (no trimming), to section User.
+    // `charactersLost` tells whether a character had no Windows-1252 byte. Throws
+    // EFileCreateError (the file is then unchanged).
+    TSaveResult SaveUserDetails(const TUserDetails& details) const;
+
+    // The Confirm Save menu item: writes confirmSave "yes" (checked) or "no".
+    void WriteConfirmSave(bool checked) const;
+
+    // Writes Flags, ShowCmd, NormalPos ("%d,%d,%d,%d"), PixelsPerInch and Color, in that
+    // order, to section TMainForm.
+    void SaveWindowPlacement(const TWindowPlacement& placement) const;
+
+    // Reads section TMainForm and works out what to restore on `current`: nothing when the
+    // stored PixelsPerInch differs from the window's or NormalPos is missing or empty.
+    // Never throws for missing or malformed values.
+    TPlacementRestore RestoreWindowPlacement(const TCurrentWindow& current) const;
+
+private:
+    std::filesystem::path dir_;
+};
+
+// The restore worked out from section TMainForm of `ini`; what
+// TSettingsFile::RestoreWindowPlacement returns.
+TPlacementRestore planPlacementRestore(const TIniFile& ini, const TCurrentWindow& current);
+
+}  // namespace duetto::workbook
