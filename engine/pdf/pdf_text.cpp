@@ -1,0 +1,124 @@
+// Locale-free text helpers of the PDF writer.
+#include "engine/pdf/pdf_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <ctime>
+
+namespace duetto::pdf {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+}  // namespace
+
+void AppendPDFNumber(std::string& out, double x) {
+    if (!std::isfinite(x)) x = 0.0;
+    // Values that would print as -0.0000 are zero on the page; write them as such.
+    if (x < 0 && x > -0.00005) x = 0.0;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 4);
+    out.append(buf, res.ptr);
+}
+
+std::string FormatPDFNumber(double x) {
+    std::string s;
+    AppendPDFNumber(s, x);
+    return s;
+}
+
+std::string IntToStr(long long value) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+void AppendRGBToPDF(std::string& s, std::uint32_t rgb) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        if (shift) s += ' ';
+        AppendPDFNumber(s, static_cast<double>((rgb >> shift) & 0xFF) / 255.0);
+    }
+}
+
+std::string RGBToPDF(std::uint32_t rgb) {
+    std::string s;
+    AppendRGBToPDF(s, rgb);
+    return s;
+}
+
+std::string EscapePDFString(std::string_view text) {
+    std::string s;
+    s.reserve(text.size() + 8);
+    for (char c : text) {
+        switch (c) {
+            case '(': s += "\\("; break;
+            case ')': s += "\\)"; break;
+            case '\\': s += "\\\\"; break;
+            case '\r': s += "\\r"; break;
+            case '\n': s += "\\n"; break;
+            case '\t': s += "\\t"; break;
+            case '\b': s += "\\b"; break;
+            case '\f': s += "\\f"; break;
+            default: s += c;
+        }
+    }
+    return s;
+}
+
+std::string HexEncode(std::string_view bytes) {
+    std::string s;
+    s.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        s += kHexDigits[b >> 4];
+        s += kHexDigits[b & 0xF];
+    }
+    return s;
+}
+
+std::string UnicodeHexString(std::u16string_view text) {
+    std::string s = "FEFF";
+    s.reserve(4 + text.size() * 4);
+    for (char16_t u : text) {
+        for (int shift = 12; shift >= 0; shift -= 4) s += kHexDigits[(u >> shift) & 0xF];
+    }
+    return s;
+}
+
+std::string FormatZonePart(int biasMinutes) {
+    // Sign and magnitude are taken apart so that zones less than an hour from UTC keep their
+    // sign on the hours and never get a negative minutes field.
+    const int magnitude = std::abs(biasMinutes);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%02d'%02d'", biasMinutes > 0 ? '-' : '+', magnitude / 60,
+                  magnitude % 60);
+    return buf;
+}
+
+std::string FormatCreationDate(const LocalDateTime& w) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d", w.year, w.month, w.day, w.hour,
+                  w.minute, w.second);
+    return buf + FormatZonePart(w.biasMinutes);
+}
+
+LocalDateTime CurrentLocalDateTime() {
+    tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    LocalDateTime w;
+    w.year = local.tm_year + 1900;
+    w.month = local.tm_mon + 1;
+    w.day = local.tm_mday;
+    w.hour = local.tm_hour;
+    w.minute = local.tm_min;
+    w.second = local.tm_sec;
+    // `timezone` is the standard-time offset west of UTC in seconds: the bias without DST.
+    w.biasMinutes = static_cast<int>(timezone / 60);
+    return w;
+}
+
+}  // namespace duetto::pdf
