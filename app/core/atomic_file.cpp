@@ -1,8 +1,116 @@
+// Atomic whole-file replacement and whole-file reading for the workbook's data files.
+
 #include "app/core/atomic_file.h"
 
-#include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "app/core/errors.h"
 
 namespace duetto::workbook {
-void writeFileAtomically(const std::filesystem::path&, std::string_view) { throw std::logic_error("not yet implemented"); }
-std::string readWholeFile(const std::filesystem::path&) { throw std::logic_error("not yet implemented"); }
+namespace {
+
+std::string systemErrorText(int error) { return std::strerror(error); }
+
+[[noreturn]] void throwCreateError(const std::filesystem::path& target, int error) {
+    throw EFileCreateError("Cannot create file \"" + target.string() + "\". " +
+                           systemErrorText(error));
+}
+
+// Owns an open descriptor and, until released, the temporary file behind it.
+class TTemporaryFile {
+public:
+    TTemporaryFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    ~TTemporaryFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    int fd() const { return fd_; }
+    const std::filesystem::path& path() const { return path_; }
+    // Closes the descriptor; returns errno or 0.
+    int close() {
+        int result = ::close(fd_) == 0 ? 0 : errno;
+        fd_ = -1;
+        return result;
+    }
+    // The file has been renamed into place: nothing left to remove.
+    void release() { path_.clear(); }
+
+private:
+    int fd_;
+    std::filesystem::path path_;
+};
+
+// A new file beside `target`, created exclusively so that two writers never share one.
+TTemporaryFile createTemporaryBeside(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter{0};
+    static std::mt19937 random{std::random_device{}()};
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = "." + target.filename().string() + ".tmp" +
+                                 std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+                                 "-" + std::to_string(random() % 1000000);
+        std::filesystem::path candidate = folder / name;
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return TTemporaryFile(fd, std::move(candidate));
+        if (errno != EEXIST) throwCreateError(target, errno);
+    }
+    throwCreateError(target, EEXIST);
+}
+
+}  // namespace
+
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+    TTemporaryFile temp = createTemporaryBeside(target);
+
+    // A replaced file keeps its permission bits.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(temp.fd(), old.st_mode & 07777);
+    }
+
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t written = ::write(temp.fd(), data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throwCreateError(target, errno);
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    if (::fsync(temp.fd()) != 0) throwCreateError(target, errno);
+    if (int error = temp.close()) throwCreateError(target, error);
+    if (::rename(temp.path().c_str(), target.c_str()) != 0) throwCreateError(target, errno);
+    temp.release();
+}
+
+std::string readWholeFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    int error = errno;
+    if (std::filesystem::is_directory(file, ec)) error = EISDIR;
+    if (!in || error == EISDIR) {
+        throw EFileReadError("Cannot open file \"" + file.string() + "\". " +
+                             systemErrorText(error ? error : EIO));
+    }
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        throw EFileReadError("Cannot read file \"" + file.string() + "\". " +
+                             systemErrorText(EIO));
+    }
+    return bytes;
+}
+
 }  // namespace duetto::workbook

@@ -20,6 +20,9 @@
 
 namespace duetto::workbook {
 
+// Parses a decimal integer as INI values hold it: optional sign, spaces and tabs around.
+bool parseIniInteger(std::string_view text, int& value);
+
 class TIniFile {
 public:
     // Reads `file` if it exists; a missing file is an empty INI. Throws EFileReadError if the

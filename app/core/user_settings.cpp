@@ -1,16 +1,167 @@
+// userSettings.ini: user details, the Confirm Save option and the main window's placement.
+
 #include "app/core/user_settings.h"
 
-#include <stdexcept>
+#include <array>
+#include <system_error>
+
+#include "cipher/blowfish.h"
+#include "codec/cp1252.h"
+#include "config/build_config.h"
 
 namespace duetto::workbook {
-namespace { [[noreturn]] void todo() { throw std::logic_error("not yet implemented"); } }
-TSettingsFile::TSettingsFile(std::filesystem::path d) : dir_(std::move(d)) {}
+namespace {
+
+constexpr std::string_view kUser = "User";
+constexpr std::string_view kSettings = "Settings";
+constexpr std::string_view kMainForm = "TMainForm";
+constexpr std::array<std::string_view, 4> kDetailKeys{"userName", "jobTitle", "companyName",
+                                                      "lineManager"};
+
+// A cipher keyed with the settings passphrase; one per load or save.
+cipher::TLbBlowfish settingsCipher() {
+    cipher::TLbBlowfish cipher;
+    cipher.GenerateKey(config::kSettingsPassphrase);
+    return cipher;
+}
+
+std::array<std::string*, 4> fields(TUserDetails& d) {
+    return {&d.userName, &d.jobTitle, &d.companyName, &d.lineManager};
+}
+
+std::array<const std::string*, 4> fields(const TUserDetails& d) {
+    return {&d.userName, &d.jobTitle, &d.companyName, &d.lineManager};
+}
+
+}  // namespace
+
+TSettingsFile::TSettingsFile(std::filesystem::path programDirectory)
+    : dir_(std::move(programDirectory)) {}
+
 std::filesystem::path TSettingsFile::path() const { return dir_ / "userSettings.ini"; }
-void TSettingsFile::CreateDefaultSettings() const { todo(); }
-void TSettingsFile::LoadUserSettings(TUserSettings&) const { todo(); }
-TSaveResult TSettingsFile::SaveUserDetails(const TUserDetails&) const { todo(); }
-void TSettingsFile::WriteConfirmSave(bool) const { todo(); }
-void TSettingsFile::SaveWindowPlacement(const TWindowPlacement&) const { todo(); }
-TPlacementRestore TSettingsFile::RestoreWindowPlacement(const TCurrentWindow&) const { return {}; }
-TPlacementRestore planPlacementRestore(const TIniFile&, const TCurrentWindow&) { return {}; }
+
+void TSettingsFile::CreateDefaultSettings() const {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path(), ec))) return;
+    const TUserDetails placeholders{"Demo User", "Your Job Title Here", "Your Company Name Here",
+                                    "Your Line Manager Here"};
+    cipher::TLbBlowfish cipher = settingsCipher();
+    std::string text = "[User]\r\n";
+    const auto values = fields(placeholders);
+    for (size_t i = 0; i < kDetailKeys.size(); ++i) {
+        text += std::string(kDetailKeys[i]) + "=" +
+                cipher.EncryptString(codec::encodeCp1252FromUtf8(*values[i])) + "\r\n";
+    }
+    text += "[Settings]\r\nconfirmSave=yes\r\n";
+    writeFileAtomically(path(), text);
+}
+
+void TSettingsFile::LoadUserSettings(TUserSettings& settings) const {
+    std::array<std::string, 4> stored;
+    {
+        const TIniFile ini(path());
+        for (size_t i = 0; i < kDetailKeys.size(); ++i) {
+            stored[i] = ini.ReadString(kUser, kDetailKeys[i], "");
+        }
+        settings.confirmSave = codec::decodeCp1252ToUtf8(ini.ReadString(kSettings, "confirmSave", "yes"));
+    }
+    const auto targets = fields(settings.details);
+    for (size_t i = 0; i < stored.size(); ++i) *targets[i] = codec::decodeCp1252ToUtf8(stored[i]);
+
+    // One after the other: a detail that fails leaves itself and those after it as stored.
+    cipher::TLbBlowfish cipher = settingsCipher();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        *targets[i] = codec::decodeCp1252ToUtf8(cipher.DecryptString(stored[i]));
+    }
+}
+
+TSaveResult TSettingsFile::SaveUserDetails(const TUserDetails& details) const {
+    TSaveResult result;
+    std::array<std::string, 4> enciphered;
+    {
+        cipher::TLbBlowfish cipher = settingsCipher();
+        const auto values = fields(details);
+        for (size_t i = 0; i < values.size(); ++i) {
+            bool lossy = false;
+            enciphered[i] = cipher.EncryptString(codec::encodeCp1252FromUtf8(*values[i], &lossy));
+            result.charactersLost = result.charactersLost || lossy;
+        }
+    }
+    TIniFile ini(path());
+    for (size_t i = 0; i < kDetailKeys.size(); ++i) ini.WriteString(kUser, kDetailKeys[i], enciphered[i]);
+    ini.Save();
+    return result;
+}
+
+void TSettingsFile::WriteConfirmSave(bool checked) const {
+    TIniFile ini(path());
+    ini.WriteString(kSettings, "confirmSave", checked ? "yes" : "no");
+    ini.Save();
+}
+
+void TSettingsFile::SaveWindowPlacement(const TWindowPlacement& placement) const {
+    TIniFile ini(path());
+    const TPlacementRect& r = placement.normalRect;
+    ini.WriteInteger(kMainForm, "Flags", placement.flags);
+    ini.WriteInteger(kMainForm, "ShowCmd", static_cast<int>(placement.showState));
+    ini.WriteString(kMainForm, "NormalPos",
+                    std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                        std::to_string(r.right) + "," + std::to_string(r.bottom));
+    ini.WriteInteger(kMainForm, "PixelsPerInch", placement.pixelsPerInch);
+    ini.WriteInteger(kMainForm, "Color", placement.color);
+    ini.Save();
+}
+
+TPlacementRestore TSettingsFile::RestoreWindowPlacement(const TCurrentWindow& current) const {
+    return planPlacementRestore(TIniFile(path()), current);
+}
+
+TPlacementRestore planPlacementRestore(const TIniFile& ini, const TCurrentWindow& current) {
+    TPlacementRestore plan;
+    if (ini.ReadInteger(kMainForm, "PixelsPerInch", current.pixelsPerInch) != current.pixelsPerInch) {
+        return plan;  // saved at another resolution: the window opens as created
+    }
+    const int flags = ini.ReadInteger(kMainForm, "Flags", current.flags);
+    const std::string normalPos = ini.ReadString(kMainForm, "NormalPos", "");
+    if (normalPos.empty()) return plan;
+
+    plan.restore = true;
+    plan.stopCentring = true;
+    plan.flags = flags;
+
+    // Fields separated by commas, a run of commas counting as one separator.
+    std::array<int, 4> values{current.left, current.top, current.left + current.width,
+                              current.top + current.height};
+    size_t field = 0;
+    size_t start = 0;
+    while (field < values.size() && start <= normalPos.size()) {
+        size_t comma = normalPos.find(',', start);
+        if (comma == std::string::npos) comma = normalPos.size();
+        if (comma > start) {
+            int value = 0;
+            if (parseIniInteger(std::string_view(normalPos).substr(start, comma - start), value)) {
+                values[field] = value;
+            }
+            ++field;
+        }
+        start = comma + 1;
+    }
+    TPlacementRect rect{values[0], values[1], values[2], values[3]};
+    if (!current.resizable) {
+        rect.right = rect.left + current.width;
+        rect.bottom = rect.top + current.height;
+    }
+    if (rect.right > rect.left) {
+        plan.applyRect = true;
+        plan.normalRect = rect;
+    }
+    switch (ini.ReadInteger(kMainForm, "ShowCmd", 0)) {
+        case 2:
+        case 6: plan.showState = TShowState::ssMinimized; break;
+        case 3: plan.showState = TShowState::ssMaximized; break;
+        default: plan.showState = TShowState::ssNormal; break;
+    }
+    return plan;
+}
+
 }  // namespace duetto::workbook

@@ -1,0 +1,254 @@
+// userSettings.ini: default file, loading with partial failure, saving the details and the
+// option, and the window placement record.
+
+#include "app/core/user_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/errors.h"
+#include "cipher/blowfish.h"
+#include "test_support.h"
+
+namespace duetto::workbook {
+namespace {
+
+namespace fs = std::filesystem;
+
+const TUserDetails kPlaceholders{"Demo User", "Your Job Title Here", "Your Company Name Here",
+                                 "Your Line Manager Here"};
+
+std::vector<std::string> splitCrLf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2) {
+        lines.push_back(text.substr(start, at - start));
+    }
+    EXPECT_EQ(start, text.size()) << "text does not end with CR LF";
+    return lines;
+}
+
+class SettingsFileTest : public test::TempFolderTest {
+protected:
+    TSettingsFile settings() const { return TSettingsFile(dir); }
+    TUserSettings load() const {
+        TUserSettings loaded;
+        settings().LoadUserSettings(loaded);
+        return loaded;
+    }
+};
+
+TEST_F(SettingsFileTest, FirstStartWritesTheSevenDefaultLinesEnciphered) {
+    settings().CreateDefaultSettings();
+    const std::string text = read("userSettings.ini");
+    test::expectMatchesGolden("userSettings.ini", text);
+
+    const std::vector<std::string> lines = splitCrLf(text);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "[User]");
+    EXPECT_EQ(lines[5], "[Settings]");
+    EXPECT_EQ(lines[6], "confirmSave=yes");
+    const char* keys[] = {"userName=", "jobTitle=", "companyName=", "lineManager="};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(lines[1 + i].rfind(keys[i], 0), 0u) << lines[1 + i];
+        const std::string value = lines[1 + i].substr(std::string(keys[i]).size());
+        EXPECT_EQ(value.find_first_not_of(
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+                  std::string::npos)
+            << value;
+        EXPECT_EQ(value.size() % 4, 0u);
+    }
+
+    const TUserSettings loaded = load();
+    EXPECT_EQ(loaded.details, kPlaceholders);
+    EXPECT_EQ(loaded.confirmSave, "yes");
+    EXPECT_TRUE(confirmSaveChecked(loaded));
+}
+
+TEST_F(SettingsFileTest, AnExistingFileIsNeverTouchedHoweverIncomplete) {
+    write("userSettings.ini", "[Settings]\nconfirmSave=no");
+    settings().CreateDefaultSettings();
+    EXPECT_EQ(read("userSettings.ini"), "[Settings]\nconfirmSave=no");
+}
+
+TEST_F(SettingsFileTest, ConfirmSaveIsCheckedOnlyByExactlyLowerCaseYes) {
+    const std::pair<std::string, bool> cases[] = {
+        {"[Settings]\r\nconfirmSave=yes\r\n", true},
+        {"[Settings]\r\nconfirmSave=Yes\r\n", false},
+        {"[Settings]\r\nconfirmSave=YES\r\n", false},
+        {"[Settings]\r\nconfirmSave=no\r\n", false},
+        {"[SETTINGS]\r\nCONFIRMSAVE=yes\r\n", true},
+        {"[Other]\r\n", true},  // missing reads as "yes"
+    };
+    for (const auto& [text, checked] : cases) {
+        write("userSettings.ini", text);
+        TUserSettings loaded;
+        // No User section: the details fail, the option is loaded all the same.
+        EXPECT_THROW(settings().LoadUserSettings(loaded), cipher::ECipherException);
+        EXPECT_EQ(confirmSaveChecked(loaded), checked) << text;
+    }
+}
+
+TEST_F(SettingsFileTest, DeletedUserSectionFailsUntilTheDetailsAreSavedAgain) {
+    settings().CreateDefaultSettings();
+    const std::string defaults = read("userSettings.ini");
+    write("userSettings.ini", defaults.substr(defaults.find("[Settings]")));
+
+    TUserSettings loaded;
+    try {
+        settings().LoadUserSettings(loaded);
+        FAIL() << "loading should fail";
+    } catch (const cipher::ECipherException& error) {
+        EXPECT_STREQ(error.what(), "Invalid file format");
+    }
+    EXPECT_EQ(loaded.confirmSave, "yes");
+    settings().CreateDefaultSettings();  // the next start does not repair it
+    EXPECT_EQ(read("userSettings.ini"), "[Settings]\r\nconfirmSave=yes\r\n");
+
+    const TUserDetails typed{"  Ann Smith ", "Engineer", "Velmora", "Bob"};
+    EXPECT_FALSE(settings().SaveUserDetails(typed).charactersLost);
+    const std::vector<std::string> lines = splitCrLf(read("userSettings.ini"));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[2], "[User]");
+    EXPECT_EQ(lines[3].rfind("userName=", 0), 0u);
+    EXPECT_EQ(lines[6].rfind("lineManager=", 0), 0u);
+    EXPECT_EQ(load().details, typed);  // spaces kept as typed
+}
+
+TEST_F(SettingsFileTest, DetailsBeforeTheFailingOneAreDecipheredTheRestKeepTheirStoredText) {
+    settings().CreateDefaultSettings();
+    std::string text = read("userSettings.ini");
+    const size_t job = text.find("jobTitle=") + 9;
+    text.replace(job, text.find("\r\n", job) - job, "");  // empty value
+    write("userSettings.ini", text);
+    const std::string storedCompany =
+        text.substr(text.find("companyName=") + 12, text.find("\r\n", text.find("companyName=")) - text.find("companyName=") - 12);
+
+    TUserSettings loaded;
+    loaded.details.jobTitle = "from before";
+    EXPECT_THROW(settings().LoadUserSettings(loaded), cipher::ECipherException);
+    EXPECT_EQ(loaded.details.userName, "Demo User");
+    EXPECT_EQ(loaded.details.jobTitle, "");
+    EXPECT_EQ(loaded.details.companyName, storedCompany);
+}
+
+TEST_F(SettingsFileTest, SavingDetailsAndOptionChangesOnlyTheirLines) {
+    settings().CreateDefaultSettings();
+    settings().SaveWindowPlacement({});
+    const std::string placementBefore = read("userSettings.ini").substr(read("userSettings.ini").find("[TMainForm]"));
+
+    const TUserDetails typed{"Zo\xc3\xab \xe2\x82\xac", "", "Caf\xc3\xa9 Ltd", "\xe2\x9c\x93 Boss"};
+    EXPECT_TRUE(settings().SaveUserDetails(typed).charactersLost);  // the check mark
+    settings().WriteConfirmSave(false);
+
+    const std::string after = read("userSettings.ini");
+    EXPECT_NE(after.find("[Settings]\r\nconfirmSave=no\r\n"), std::string::npos);
+    EXPECT_EQ(after.substr(after.find("[TMainForm]")), placementBefore);
+    const TUserSettings loaded = load();
+    EXPECT_EQ(loaded.details.userName, typed.userName);  // Windows-1252 characters survive
+    EXPECT_EQ(loaded.details.jobTitle, "");
+    EXPECT_EQ(loaded.details.companyName, typed.companyName);
+    EXPECT_EQ(loaded.details.lineManager, "? Boss");
+    EXPECT_FALSE(confirmSaveChecked(loaded));
+
+    settings().WriteConfirmSave(true);
+    EXPECT_TRUE(confirmSaveChecked(load()));
+}
+
+TEST_F(SettingsFileTest, PlacementIsWrittenAsTheFiveKeysInOrder) {
+    settings().CreateDefaultSettings();
+    const std::string defaults = read("userSettings.ini");
+    TWindowPlacement placement;
+    placement.showState = TShowState::ssMaximized;
+    placement.normalRect = {100, 50, 700, 500};
+    settings().SaveWindowPlacement(placement);
+    EXPECT_EQ(read("userSettings.ini"),
+              defaults + "[TMainForm]\r\nFlags=0\r\nShowCmd=3\r\nNormalPos=100,50,700,500\r\n"
+                         "PixelsPerInch=96\r\nColor=16777215\r\n");
+
+    placement.showState = TShowState::ssMinimized;
+    placement.normalRect = {-8, -8, 1288, 1000};
+    settings().SaveWindowPlacement(placement);  // replaced in place
+    EXPECT_EQ(read("userSettings.ini"),
+              defaults + "[TMainForm]\r\nFlags=0\r\nShowCmd=2\r\nNormalPos=-8,-8,1288,1000\r\n"
+                         "PixelsPerInch=96\r\nColor=16777215\r\n");
+}
+
+TEST_F(SettingsFileTest, PlacementWrittenAt96IsIgnoredAt120AndRestoredAt96) {
+    TWindowPlacement placement;
+    placement.normalRect = {100, 50, 700, 500};
+    settings().SaveWindowPlacement(placement);
+
+    TCurrentWindow at120;
+    at120.pixelsPerInch = 120;
+    EXPECT_FALSE(settings().RestoreWindowPlacement(at120).restore);
+
+    const TPlacementRestore plan = settings().RestoreWindowPlacement(TCurrentWindow{});
+    EXPECT_TRUE(plan.restore);
+    EXPECT_TRUE(plan.stopCentring);
+    ASSERT_TRUE(plan.applyRect);
+    EXPECT_EQ(plan.normalRect, (TPlacementRect{100, 50, 700, 500}));
+    EXPECT_EQ(plan.normalRect.width(), 600);
+    EXPECT_EQ(plan.normalRect.height(), 450);
+    EXPECT_EQ(plan.showState, TShowState::ssNormal);
+}
+
+struct RestoreCase {
+    const char* name;
+    std::string section;  // body of [TMainForm]
+    bool resizable;
+    TPlacementRestore expected;
+};
+
+class PlacementRestoreTest : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(PlacementRestoreTest, FollowsTheStoredValues) {
+    const TIniFile ini = TIniFile::FromText("[TMainForm]\r\n" + GetParam().section);
+    TCurrentWindow current{10, 20, 800, 600, 96, 0, GetParam().resizable};
+    const TPlacementRestore plan = planPlacementRestore(ini, current);
+    const TPlacementRestore& want = GetParam().expected;
+    EXPECT_EQ(plan.restore, want.restore);
+    EXPECT_EQ(plan.stopCentring, want.stopCentring);
+    EXPECT_EQ(plan.applyRect, want.applyRect);
+    if (want.applyRect) {
+        EXPECT_EQ(plan.normalRect, want.normalRect);
+    }
+    EXPECT_EQ(plan.flags, want.flags);
+    EXPECT_EQ(plan.showState, want.showState);
+}
+
+constexpr auto kNormal = TShowState::ssNormal;
+constexpr auto kMin = TShowState::ssMinimized;
+constexpr auto kMax = TShowState::ssMaximized;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlacementRestoreTest,
+    ::testing::Values(
+        RestoreCase{"NoNormalPosRestoresNothing", "ShowCmd=3\r\nPixelsPerInch=96\r\n", true, {}},
+        RestoreCase{"EmptyNormalPosRestoresNothing", "NormalPos=\r\nShowCmd=3\r\n", true, {}},
+        RestoreCase{"OtherDpiRestoresNothing", "NormalPos=1,2,3,4\r\nPixelsPerInch=144\r\n", true, {}},
+        RestoreCase{"MissingDpiMeansCurrent", "NormalPos=1,2,300,400\r\nShowCmd=1\r\n", true,
+                    {true, true, true, {1, 2, 300, 400}, 0, kNormal}},
+        RestoreCase{"RunsOfCommasAreOneSeparator", "NormalPos=,,100,,,50,700,,500,\r\n", true,
+                    {true, true, true, {100, 50, 700, 500}, 0, kNormal}},
+        RestoreCase{"BadOrMissingFieldsFallBackToCurrent", "NormalPos=abc,5\r\n", true,
+                    {true, true, true, {10, 5, 810, 620}, 0, kNormal}},
+        RestoreCase{"FixedSizeWindowKeepsItsSize", "NormalPos=100,50,700,500\r\n", false,
+                    {true, true, true, {100, 50, 900, 650}, 0, kNormal}},
+        RestoreCase{"EmptyRectangleIsNotApplied", "NormalPos=500,0,500,300\r\nShowCmd=3\r\n", true,
+                    {true, true, false, {}, 0, kMax}},
+        RestoreCase{"FlagsReadWhenNumeric", "Flags=2\r\nNormalPos=0,0,10,10\r\n", true,
+                    {true, true, true, {0, 0, 10, 10}, 2, kNormal}},
+        RestoreCase{"FlagsKeptWhenNotNumeric", "Flags=x\r\nNormalPos=0,0,10,10\r\n", true,
+                    {true, true, true, {0, 0, 10, 10}, 0, kNormal}},
+        RestoreCase{"ShowCmd2Minimises", "NormalPos=0,0,10,10\r\nShowCmd=2\r\n", true,
+                    {true, true, true, {0, 0, 10, 10}, 0, kMin}},
+        RestoreCase{"ShowCmd6Minimises", "NormalPos=0,0,10,10\r\nShowCmd=6\r\n", true,
+                    {true, true, true, {0, 0, 10, 10}, 0, kMin}},
+        RestoreCase{"ShowCmd3Maximises", "NormalPos=0,0,10,10\r\nShowCmd=3\r\n", true,
+                    {true, true, true, {0, 0, 10, 10}, 0, kMax}},
+        RestoreCase{"OtherShowCmdIsNormal", "NormalPos=0,0,10,10\r\nShowCmd=junk\r\n", true,
+                    {true, true, true, {0, 0, 10, 10}, 0, kNormal}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace duetto::workbook
