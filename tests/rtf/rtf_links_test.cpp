@@ -1,0 +1,70 @@
+// Hyperlink fields around link tokens, with the engine's link finder.
+#include "engine/rtf/rtf_links.h"
+
+#include <gtest/gtest.h>
+
+namespace duetto::rtf {
+namespace {
+
+std::string Field(const std::string& target, const std::string& shown, int blue = 1) {
+  return "{\\field{\\*\\fldinst {HYPERLINK \"" + target + "\"}}{\\fldrslt {\\ul\\cf" + std::to_string(blue) + " " +
+         shown + "}}}";
+}
+
+TEST(RtfLinks, TextWithoutLinksIsUnchangedAndAddsNoColour) {
+  TRtfColorRegistry colors;
+  EXPECT_EQ(LinkifyRtf("plain text, no address", colors), "plain text, no address");
+  EXPECT_EQ(LinkifyRtf("", colors), "");
+  EXPECT_EQ(colors.Count(), 0u);
+}
+
+TEST(RtfLinks, PrefixByKindOfToken) {
+  struct Case {
+    const char* in;
+    std::string out;
+  } cases[] = {
+      {"see www.velmora.example now", "see " + Field("http://www.velmora.example", "www.velmora.example") + " now"},
+      {"http://a.example/x?y=1", Field("http://a.example/x?y=1", "http://a.example/x?y=1")},
+      {"ftp://files.example/a", Field("ftp://files.example/a", "ftp://files.example/a")},
+      {"mail bob.smith@corp.example.", "mail " + Field("mailto:bob.smith@corp.example.", "bob.smith@corp.example.")},
+      // A path in escaped text: the instruction doubles its backslashes, the shown text does not.
+      {"open C:\\\\docs\\\\a.txt now", "open " + Field("C:\\\\\\\\docs\\\\\\\\a.txt", "C:\\\\docs\\\\a.txt") + " now"},
+  };
+  for (const Case& c : cases) {
+    TRtfColorRegistry colors;
+    EXPECT_EQ(LinkifyRtf(c.in, colors), c.out) << c.in;
+  }
+}
+
+TEST(RtfLinks, PathLeavesOtherBackslashesOfTheTextAlone) {
+  TRtfColorRegistry colors;
+  EXPECT_EQ(LinkifyRtf("a\\\\b then C:\\\\x.txt", colors),
+            "a\\\\b then " + Field("C:\\\\\\\\x.txt", "C:\\\\x.txt"));
+}
+
+TEST(RtfLinks, RepeatedTokenGivesOneFieldPerOccurrenceNeverNested) {
+  TRtfColorRegistry colors;
+  colors.Number(0x000000);  // blue is numbered after what is already there
+  const std::string out = LinkifyRtf("www.a.example and WWW.A.EXAMPLE and www.a.example", colors);
+  EXPECT_EQ(out, Field("http://www.a.example", "www.a.example", 2) + " and " +
+                     Field("http://WWW.A.EXAMPLE", "WWW.A.EXAMPLE", 2) + " and " +
+                     Field("http://www.a.example", "www.a.example", 2));
+  EXPECT_EQ(colors.Count(), 2u);
+}
+
+TEST(RtfLinks, TokenInsideALongerTokenStaysInItsOwnField) {
+  TRtfColorRegistry colors;
+  EXPECT_EQ(LinkifyRtf("http://www.a.example/x then www.a.example", colors),
+            Field("http://www.a.example/x", "http://www.a.example/x") + " then " +
+                Field("http://www.a.example", "www.a.example"));
+}
+
+TEST(RtfLinks, FinderPositionsMapOntoEncodedBytes) {
+  // High bytes and escapes in front of the token must not shift it.
+  TRtfColorRegistry colors;
+  EXPECT_EQ(LinkifyRtf("caf\xE9 \\{x\\} www.b.example", colors),
+            "caf\xE9 \\{x\\} " + Field("http://www.b.example", "www.b.example"));
+}
+
+}  // namespace
+}  // namespace duetto::rtf
