@@ -66,8 +66,8 @@ private:
 
 class FtFace {
 public:
-    FtFace(FT_Library lib, const FontFileRef& ref) {
-        if (FT_New_Face(lib, ref.path.c_str(), ref.index, &face_) != 0) face_ = nullptr;
+    FtFace(FT_Library lib, const engine::TFontFileMatch& ref) {
+        if (FT_New_Face(lib, ref.Path.c_str(), ref.FaceIndex, &face_) != 0) face_ = nullptr;
     }
     ~FtFace() {
         if (face_) FT_Done_Face(face_);
@@ -131,7 +131,7 @@ int RoundInt(double v) { return static_cast<int>(std::lround(v)); }
 
 FaceMetrics MeasureFace(const engine::TFont& font, int pixelsPerInch) {
     FaceMetrics m;
-    const auto ref = FindFontFile(font.Name, font.Style.Bold, font.Style.Italic);
+    const auto ref = engine::FindFontFile(font.Name, font.Style.Bold, font.Style.Italic);
     if (!ref) return m;
     FtLibrary lib;
     FtFace holder(lib.get(), *ref);
@@ -384,15 +384,15 @@ std::string BuildType1DescriptorBody(const TgtPDFFont& font) {
 
 std::string BuildFontFileData(const TgtPDFFont& font, bool subset) {
     if (!font.HasFile) throw std::runtime_error("font file of " + font.Font.Name + " is not available");
-    std::ifstream in(font.File.path, std::ios::binary);
+    std::ifstream in(font.File.Path, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) throw std::runtime_error("font file " + font.File.path + " could not be read");
+    if (!in.good() && !in.eof()) throw std::runtime_error("font file " + font.File.Path + " could not be read");
     const bool collection = data.size() >= 4 && data.compare(0, 4, "ttcf") == 0;
     if (!subset && !collection) return data;
 
     // A subset, or one face taken out of a collection, is rebuilt by the HarfBuzz subsetter.
     HbBlob blob(hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
-    HbFace face(hb_face_create(blob.get(), static_cast<unsigned>(font.File.index)));
+    HbFace face(hb_face_create(blob.get(), static_cast<unsigned>(font.File.FaceIndex)));
     HbInput input(hb_subset_input_create_or_fail());
     if (!input) throw std::runtime_error("font subset could not be prepared");
     if (subset) {

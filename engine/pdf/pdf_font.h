@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/pdf/pdf_font_source.h"
+#include "engine/text_measure.h"
 #include "engine/types.h"
 
 namespace duetto::pdf {
@@ -58,7 +58,7 @@ struct FaceMetrics {
     int otmsUnderscoreSize = 0;
     int otmsUnderscorePosition = 0;
     std::array<int, 224> extents{};  // advance of each Windows-1252 character 32..255
-    FontFileRef file;
+    engine::TFontFileMatch file;
 };
 
 // Measures the face that the font resolves to at 1000 points and `pixelsPerInch`.
@@ -101,7 +101,7 @@ public:
     bool Subset = false;
     engine::TFont Font;
     TgtPDFFontInfo Info;
-    FontFileRef File;
+    engine::TFontFileMatch File;
     bool HasFile = false;
     std::bitset<256> UsedChars;  // Windows-1252 codes shown with this font (subset fonts)
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
-#include <ctime>
 
 namespace duetto::pdf {
 
@@ -97,28 +96,11 @@ std::string FormatZonePart(int biasMinutes) {
     return buf;
 }
 
-std::string FormatCreationDate(const LocalDateTime& w) {
+std::string FormatCreationDate(const engine::TLocalDateTime& w) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d", w.year, w.month, w.day, w.hour,
-                  w.minute, w.second);
-    return buf + FormatZonePart(w.biasMinutes);
-}
-
-LocalDateTime CurrentLocalDateTime() {
-    tzset();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    LocalDateTime w;
-    w.year = local.tm_year + 1900;
-    w.month = local.tm_mon + 1;
-    w.day = local.tm_mday;
-    w.hour = local.tm_hour;
-    w.minute = local.tm_min;
-    w.second = local.tm_sec;
-    // `timezone` is the standard-time offset west of UTC in seconds: the bias without DST.
-    w.biasMinutes = static_cast<int>(timezone / 60);
-    return w;
+    std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d", w.Year, w.Month, w.Day, w.Hour, w.Minute,
+                  w.Second);
+    return buf + FormatZonePart(w.BiasMinutes);
 }
 
 }  // namespace duetto::pdf

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/services.h"
+
 namespace duetto::pdf {
 
 // Fixed-point text with exactly four decimals ("612.0000", "-1.5000"). A value that rounds to
@@ -34,14 +36,7 @@ std::string UnicodeHexString(std::u16string_view text);
 // -60 gives "+01'00'", 300 gives "-05'00'", -330 gives "+05'30'", 0 gives "+00'00'".
 std::string FormatZonePart(int biasMinutes);
 
-// A local date and time as the writer stamps it into the information dictionary.
-struct LocalDateTime {
-    int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    int biasMinutes = 0;  // UTC = local + bias, without daylight saving
-};
-// "D:" + yyyymmddhhnnss + zone part.
-std::string FormatCreationDate(const LocalDateTime& when);
-// The current local time and the zone's standard bias, from the C library.
-LocalDateTime CurrentLocalDateTime();
+// "D:" + yyyymmddhhnnss + the zone part of the moment's standard bias.
+std::string FormatCreationDate(const engine::TLocalDateTime& when);
 
 }  // namespace duetto::pdf

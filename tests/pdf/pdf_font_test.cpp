@@ -226,7 +226,7 @@ TEST(PdfFontEmbedding, FullFileIsDeflatedWithItsLengthObject) {
     WriteFontObjects(w, f, 0, o);
     w.Flush();
     const std::string s = out.str();
-    const std::string file = ReadFile(f.File.path);
+    const std::string file = ReadFile(f.File.Path);
     // 9 font, 10 descriptor, 11 font file, 12 its length.
     EXPECT_NE(s.find("/FontFile2 11 0 R\r\n"), std::string::npos);
     const std::string head = "11 0 obj\r\n<<\r\n/Length1 " + std::to_string(file.size()) +
@@ -243,7 +243,7 @@ TEST(PdfFontEmbedding, FullFileIsDeflatedWithItsLengthObject) {
 TEST(PdfFontEmbedding, SubsetKeepsOnlyTheTrueTypeTablesAndIsSmaller) {
     TgtPDFFont f = Measured(MakeFont("Arial"), 9, true);
     f.RegisterUsedChars("Hello \xE9");
-    const std::string full = ReadFile(f.File.path);
+    const std::string full = ReadFile(f.File.Path);
     const std::string sub = BuildFontFileData(f, true);
     ASSERT_GT(sub.size(), 12u);
     EXPECT_LT(sub.size(), full.size() / 10);
@@ -264,7 +264,7 @@ TEST(PdfFontEmbedding, UncompressedFileHasItsLengthInline) {
     WriteFontObjects(w, f, 0, o);
     EXPECT_EQ(w.ObjectCounter(), 11);  // no length object
     w.Flush();
-    const std::string size = std::to_string(ReadFile(f.File.path).size());
+    const std::string size = std::to_string(ReadFile(f.File.Path).size());
     EXPECT_NE(out.str().find("<<\r\n/Length1 " + size + "/Length\r\n" + size + ">>\r\nstream\r\n"), std::string::npos);
 }
 

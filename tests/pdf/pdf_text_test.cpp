@@ -77,11 +77,11 @@ TEST(FormatZonePart, SignHoursAndMinutesFromTheBias) {
 }
 
 TEST(FormatCreationDate, DateTimeAndZone) {
-    LocalDateTime when{2024, 3, 15, 14, 30, 0, -60};
+    engine::TLocalDateTime when{2024, 3, 15, 14, 30, 0, 0, 5, -60};
     EXPECT_EQ(FormatCreationDate(when), "D:20240315143000+01'00'");
-    when.biasMinutes = 300;
+    when.BiasMinutes = 300;
     EXPECT_EQ(FormatCreationDate(when), "D:20240315143000-05'00'");
-    when = {1999, 12, 31, 23, 59, 59, -330};
+    when = {1999, 12, 31, 23, 59, 59, 0, 5, -330};
     EXPECT_EQ(FormatCreationDate(when), "D:19991231235959+05'30'");
 }
 
