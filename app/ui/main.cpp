@@ -1,12 +1,24 @@
-// Program start: the toolkit, the application title, the main window.
+// Program start: the toolkit, the application title, the main window (which creates the
+// data files and its dialogs), the event loop.
 #include <QApplication>
-#include <QMainWindow>
+#include <QFile>
+
+#include <filesystem>
+
+#include "app/ui/application.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/frm_main.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  duetto::ui::QtDialogs dialogs;
+  duetto::ui::TDuettoApplication app(argc, argv, dialogs);
   QApplication::setApplicationName(QStringLiteral("Duetto Meetings"));
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Duetto Meetings"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Duetto Meetings"));
+
+  // The data files live beside the executable, never in the working directory.
+  const std::filesystem::path programDirectory(
+      QFile::encodeName(QApplication::applicationDirPath()).toStdString());
+  duetto::ui::TfrmMain window(programDirectory, dialogs);
   window.show();
   return QApplication::exec();
 }

@@ -1,0 +1,22 @@
+// TDuettoApplication: the toolkit's application object with the program's last-resort error
+// handler. Commands and window events catch their own errors (runGuarded); anything that
+// still escapes an event handler is shown in the standard error box here instead of ending
+// the program.
+#pragma once
+
+#include <QApplication>
+
+namespace duetto::ui {
+
+class IDialogs;
+
+class TDuettoApplication : public QApplication {
+ public:
+  TDuettoApplication(int& argc, char** argv, IDialogs& dialogs);
+  bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  IDialogs& dialogs_;
+};
+
+}  // namespace duetto::ui

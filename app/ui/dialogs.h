@@ -1,0 +1,55 @@
+// The seam through which the windows ask the user something or tell him about a failure.
+// QtDialogs shows the real message boxes and the file-save dialog; tests script the answers.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+namespace duetto::ui {
+
+enum class MessageIcon { Question, Warning, Error, Information };
+
+class IDialogs {
+ public:
+  virtual ~IDialogs() = default;
+  // A modal box with Yes and No buttons; true when the user chose Yes.
+  virtual bool askYesNo(MessageIcon icon, const QString& title, const QString& text) = 0;
+  // The standard error box (error icon, OK button, the application title as its title).
+  virtual void showError(const QString& text) = 0;
+  // A warning box with an OK button.
+  virtual void showWarning(const QString& text) = 0;
+  // The file-save dialog with a proposed name, a default extension (without the dot), one
+  // file-type entry and an overwrite prompt. An empty result means the user cancelled.
+  virtual QString chooseSaveFileName(const QString& proposedName, const QString& defaultSuffix,
+                                     const QString& filter) = 0;
+};
+
+// QMessageBox and QFileDialog, parented to whichever window of the program is active.
+class QtDialogs final : public IDialogs {
+ public:
+  bool askYesNo(MessageIcon icon, const QString& title, const QString& text) override;
+  void showError(const QString& text) override;
+  void showWarning(const QString& text) override;
+  QString chooseSaveFileName(const QString& proposedName, const QString& defaultSuffix,
+                             const QString& filter) override;
+};
+
+// The top-level handler around every command and window event: runs `step`; an exception it
+// throws is shown in the standard error box with the error's text and the program goes on
+// (the rest of the step is skipped). Returns whether the step ran to its end.
+template <class Step>
+bool runGuarded(IDialogs& dialogs, Step&& step) {
+  try {
+    std::forward<Step>(step)();
+    return true;
+  } catch (const std::exception& e) {
+    dialogs.showError(QString::fromUtf8(e.what()));
+  } catch (...) {
+    dialogs.showError(QStringLiteral("Unknown error"));
+  }
+  return false;
+}
+
+}  // namespace duetto::ui

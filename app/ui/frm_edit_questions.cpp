@@ -1,0 +1,95 @@
+// The question editor: banner, heading, a no-wrap text editor and the Cancel/Save bar.
+#include "app/ui/frm_edit_questions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <string>
+
+#include "app/core/answer_store.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/window_parts.h"
+
+namespace duetto::ui {
+
+TfrmEditQuestions::TfrmEditQuestions(workbook::TAnswerStore& store, IDialogs& dialogs,
+                                     QWidget* parent)
+    : QDialog(parent), store_(store), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("frmEditQuestions"));
+  setWindowTitle(QStringLiteral(" Edit Questions"));
+  setSizeGripEnabled(true);
+  makeWhite(this);
+  resize(600, 500);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(makeBanner(this, kDialogBanner, 57));
+  layout->addWidget(makeLine(this));
+
+  auto* heading = new QLabel(QStringLiteral(" Enter the questions you would like to use:"), this);
+  heading->setFont(makeFont("Tahoma", 12, true));
+  heading->setContentsMargins(0, 6, 0, 0);
+  layout->addWidget(heading);
+
+  Editor_ = new QPlainTextEdit(this);
+  Editor_->setObjectName(QStringLiteral("Editor"));
+  Editor_->setFont(makeFont("Tahoma", 10));
+  Editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Editor_->setTabChangesFocus(false);
+  auto* middle = new QVBoxLayout;
+  middle->setContentsMargins(10, 10, 10, 10);
+  middle->addWidget(Editor_);
+  layout->addLayout(middle, 1);
+
+  auto* bottomBar = new QWidget(this);
+  bottomBar->setFixedHeight(41);
+  auto* bar = new QHBoxLayout(bottomBar);
+  bar->setContentsMargins(10, 0, 10, 0);
+  bar->addWidget(new QLabel(QStringLiteral("Please note: each question should be on a SINGLE LINE."),
+                            bottomBar));
+  bar->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("&Cancel"), bottomBar);
+  cancel->setObjectName(QStringLiteral("btnCancel"));
+  cancel->setFixedSize(75, 25);
+  cancel->setAutoDefault(false);
+  auto* save = new QPushButton(QStringLiteral("&Save"), bottomBar);
+  save->setObjectName(QStringLiteral("btnSave"));
+  save->setFixedSize(75, 25);
+  save->setAutoDefault(false);
+  bar->addWidget(cancel);
+  bar->addWidget(save);
+  layout->addWidget(bottomBar);
+
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(save, &QPushButton::clicked, this, [this] { runGuarded(dialogs_, [this] { Save(); }); });
+}
+
+void TfrmEditQuestions::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  runGuarded(dialogs_, [this] { LoadText(); });
+  Editor_->setFocus();
+}
+
+void TfrmEditQuestions::LoadText() {
+  std::string text;
+  store_.ReadQuestionsText(text);  // a missing file leaves `text` empty
+  Editor_->setPlainText(qs(text));
+}
+
+void TfrmEditQuestions::Save() {
+  const workbook::TSaveResult result = store_.WriteQuestionsText(utf8(editorText(Editor_)));
+  if (result.charactersLost) {
+    dialogs_.showWarning(QStringLiteral(
+        "Some characters of the questions cannot be stored in questions.txt and were saved "
+        "as '?'."));
+  }
+  accept();
+}
+
+}  // namespace duetto::ui

@@ -1,0 +1,454 @@
+// The main window: its widgets and menus, the question navigation, saving the answer, the
+// first-activation session start, closing, and the placement kept in the settings file.
+#include "app/ui/frm_main.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "app/core/window_placement.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/frm_edit_questions.h"
+#include "app/ui/frm_settings.h"
+#include "app/ui/window_parts.h"
+
+namespace duetto::ui {
+namespace {
+
+using workbook::TShowState;
+
+constexpr unsigned kWhite = 16777215;  // the window's background, 0x00BBGGRR
+
+QString charactersLostText() {
+  return QStringLiteral(
+      "Some characters of this answer cannot be stored in the answer file and were saved as "
+      "'?'.");
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      programDirectory_(std::move(programDirectory)),
+      dialogs_(dialogs),
+      store_(programDirectory_),
+      settingsFile_(programDirectory_) {
+  setObjectName(QStringLiteral("frmMain"));
+  BuildWidgets();
+  BuildMenus();
+  ApplyNavigationState();
+
+  resize(800, 600);
+  helpFile_ = QString::fromStdString((programDirectory_ / "Duetto Meetings.hlp").string());
+  runGuarded(dialogs_, [this] { CreationStep(); });
+
+  frmSettings_ = new TfrmSettings(settingsFile_, userSettings_, dialogs_, this);
+  frmEditQuestions_ = new TfrmEditQuestions(store_, dialogs_, this);
+
+  if (const QScreen* screen = this->screen()) {
+    QRect centred = geometry();
+    centred.moveCenter(screen->availableGeometry().center());
+    move(centred.topLeft());
+  }
+  runGuarded(dialogs_, [this] { RestoreWindowPlacement(); });
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::BuildWidgets() {
+  setWindowTitle(QStringLiteral("Duetto Meetings"));
+  setFont(makeFont("MS Sans Serif", 8));
+  makeWhite(this);
+
+  auto* central = new QWidget(this);
+  makeWhite(central);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(makeBanner(central, kMainBanner, 60));
+
+  auto* content = new QWidget(central);
+  makeWhite(content);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(10, 10, 10, 10);
+  column->setSpacing(0);
+
+  auto* questionPanel = new QWidget(content);
+  questionPanel->setObjectName(QStringLiteral("questionPanel"));
+  questionPanel->setFixedHeight(60);
+  auto* panelLayout = new QVBoxLayout(questionPanel);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  question_ = new QLabel(QStringLiteral("question"), questionPanel);
+  question_->setObjectName(QStringLiteral("question"));
+  question_->setFont(makeFont("Tahoma", 12, true));
+  question_->setWordWrap(true);
+  question_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  panelLayout->addWidget(question_);
+  column->addWidget(questionPanel);
+
+  Editor_ = new QPlainTextEdit(content);
+  Editor_->setObjectName(QStringLiteral("Editor"));
+  Editor_->setFont(makeFont("Tahoma", 10));
+  Editor_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Editor_->setTabChangesFocus(false);
+  column->addWidget(Editor_, 1);
+  column->addSpacing(16);
+
+  StaticText1_ = new QLabel(content);
+  StaticText1_->setObjectName(QStringLiteral("StaticText1"));
+  StaticText1_->setFixedHeight(17);
+  StaticText1_->setFont(makeFont("Tahoma", 8));
+  QPalette caption = StaticText1_->palette();
+  caption.setColor(QPalette::Window, QColor(128, 128, 128));
+  caption.setColor(QPalette::WindowText, Qt::white);
+  StaticText1_->setPalette(caption);
+  StaticText1_->setAutoFillBackground(true);
+  column->addWidget(StaticText1_);
+
+  RichEdit2_ = new QPlainTextEdit(content);
+  RichEdit2_->setObjectName(QStringLiteral("RichEdit2"));
+  RichEdit2_->setReadOnly(true);
+  RichEdit2_->setFrameShape(QFrame::NoFrame);
+  RichEdit2_->setFixedHeight(100);
+  RichEdit2_->setFont(makeFont("Tahoma", 10));
+  RichEdit2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QPalette grey = RichEdit2_->palette();
+  grey.setColor(QPalette::Text, grey.color(QPalette::Disabled, QPalette::Text));
+  RichEdit2_->setPalette(grey);
+  column->addWidget(RichEdit2_);
+  layout->addWidget(content, 1);
+
+  auto* buttonBar = new QWidget(central);
+  buttonBar->setFixedHeight(41);
+  makeWhite(buttonBar);
+  auto* buttons = new QHBoxLayout(buttonBar);
+  buttons->setContentsMargins(0, 0, 10, 0);
+  buttons->addStretch(1);
+  btnBack_ = new QPushButton(QStringLiteral("<< Previous"), buttonBar);
+  btnBack_->setObjectName(QStringLiteral("btnBack"));
+  btnBack_->setFixedSize(75, 25);
+  btnNext_ = new QPushButton(QStringLiteral("Next >>"), buttonBar);
+  btnNext_->setObjectName(QStringLiteral("btnNext"));
+  btnNext_->setFixedSize(75, 25);
+  buttons->addWidget(btnBack_);
+  buttons->addWidget(btnNext_);
+  layout->addWidget(buttonBar);
+  setCentralWidget(central);
+
+  auto makePanel = [this](const char* name) {
+    auto* panel = new QLabel(this);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFixedWidth(100);
+    statusBar()->addWidget(panel);
+    return panel;
+  };
+  statusPanel0_ = makePanel("StatusPanel0");
+  statusPanel1_ = makePanel("StatusPanel1");
+
+  // checkModified: the modified panel follows every change of the answer editor.
+  connect(Editor_, &QPlainTextEdit::textChanged, this,
+          [this] { runGuarded(dialogs_, [this] { UpdateModifiedPanel(); }); });
+  connect(Editor_, &QPlainTextEdit::modificationChanged, this,
+          [this] { runGuarded(dialogs_, [this] { UpdateModifiedPanel(); }); });
+  connect(btnBack_, &QPushButton::clicked, this,
+          [this] { runGuarded(dialogs_, [this] { PreviousQuestion(); }); });
+  connect(btnNext_, &QPushButton::clicked, this,
+          [this] { runGuarded(dialogs_, [this] { NextQuestion(); }); });
+}
+
+QAction* TfrmMain::AddCommand(QMenu* menu, const QString& caption, void (TfrmMain::*command)(),
+                              const QKeySequence& shortcut) {
+  QAction* action = menu->addAction(caption);
+  action->setShortcut(shortcut);
+  connect(action, &QAction::triggered, this,
+          [this, command] { runGuarded(dialogs_, [this, command] { (this->*command)(); }); });
+  return action;
+}
+
+void TfrmMain::BuildMenus() {
+  auto named = [](QAction* action, const char* name) {
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+  };
+  QMenuBar* bar = menuBar();
+
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  named(AddCommand(file, QStringLiteral("&New"), &TfrmMain::FileNew, QKeySequence(Qt::CTRL | Qt::Key_N)), "actNew");
+  named(AddCommand(file, QStringLiteral("&Save"), &TfrmMain::FileSave, QKeySequence(Qt::CTRL | Qt::Key_S)), "actSave");
+  file->addSeparator();
+  named(AddCommand(file, QStringLiteral("Save to &RTF"), &TfrmMain::PrintDoc), "actPrintDoc");
+  named(AddCommand(file, QStringLiteral("Save to &PDF"), &TfrmMain::CreatePDF), "actCreatePDF");
+  file->addSeparator();
+  named(AddCommand(file, QStringLiteral("&User Details"), &TfrmMain::UserDetails), "actUserDetails");
+  file->addSeparator();
+  named(AddCommand(file, QStringLiteral("E&xit"), &TfrmMain::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q)), "actExit");
+
+  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+  named(AddCommand(edit, QStringLiteral("Cut"), &TfrmMain::Cut, QKeySequence(Qt::CTRL | Qt::Key_X)), "actCut");
+  named(AddCommand(edit, QStringLiteral("Copy"), &TfrmMain::Copy, QKeySequence(Qt::CTRL | Qt::Key_C)), "actCopy");
+  named(AddCommand(edit, QStringLiteral("Paste"), &TfrmMain::Paste, QKeySequence(Qt::CTRL | Qt::Key_V)), "actPaste");
+
+  QMenu* questions = bar->addMenu(QStringLiteral("&Questions"));
+  actNextQuestion_ = named(AddCommand(questions, QStringLiteral("Next Question"), &TfrmMain::NextQuestion,
+                                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)), "actNextQuestion");
+  actPreviousQuestion_ = named(AddCommand(questions, QStringLiteral("Previous Question"), &TfrmMain::PreviousQuestion,
+                                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P)), "actPreviousQuestion");
+  questions->addSeparator();
+  named(AddCommand(questions, QStringLiteral("&Edit Questions"), &TfrmMain::EditQuestions), "actEditQuestions");
+
+  QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
+  named(AddCommand(tools, QStringLiteral("Check For Updates"), &TfrmMain::CheckForUpdates), "actCheckForUpdates");
+  actConfirmSave_ = named(tools->addAction(QStringLiteral("Confirm Save")), "actConfirmSave");
+  actConfirmSave_->setCheckable(true);
+  actConfirmSave_->setChecked(true);  // as created, before the settings are loaded
+  connect(actConfirmSave_, &QAction::triggered, this,
+          [this](bool checked) { runGuarded(dialogs_, [this, checked] { ConfirmSave(checked); }); });
+
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  named(AddCommand(help, QStringLiteral("PDF User Manual"), &TfrmMain::PdfUserManual), "actPdfUserManual");
+  named(AddCommand(help, QStringLiteral("Help Contents"), &TfrmMain::HelpContents), "actHelpContents");
+  help->addSeparator();
+  QMenu* web = help->addMenu(QStringLiteral("Help on the web..."));
+  named(AddCommand(web, QStringLiteral("Frequently Asked Questions"), &TfrmMain::HelpFaq), "actHelpFaq");
+  named(AddCommand(web, QStringLiteral("Technical Support"), &TfrmMain::HelpTechnicalSupport), "actHelpTechnicalSupport");
+  web->addSeparator();
+  named(AddCommand(web, QStringLiteral("&Download Acrobat Reader"), &TfrmMain::DownloadAcrobatReader), "actDownloadAcrobatReader");
+  named(AddCommand(help, QStringLiteral("&Visit the Velmora web site..."), &TfrmMain::VisitWebSite), "actVisitWebSite");
+  help->addSeparator();
+  named(AddCommand(help, QStringLiteral("&About..."), &TfrmMain::About), "actAbout");
+}
+
+void TfrmMain::CreationStep() {
+  settingsFile_.CreateDefaultSettings();
+  store_.CreateDefaultQuestions();
+  store_.LoadQuestions();
+  navigator_.SetQuestionList(static_cast<int>(store_.questionList().size()), store_.questionCount());
+  store_.CreateMissingAnswerFiles();
+}
+
+// --- Window events -----------------------------------------------------------------------
+
+bool TfrmMain::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  if (event->type() == QEvent::WindowActivate && !sessionStarted_) {
+    sessionStarted_ = true;  // once only, even if the session start fails
+    runGuarded(dialogs_, [this] { StartSession(); });
+  }
+  return handled;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  runGuarded(dialogs_, [this] { SaveWindowPlacement(); });
+  if (Editor_->document()->isModified()) {
+    const bool saved = runGuarded(dialogs_, [this] { SaveAnswer(true); });
+    // A failed write keeps the text in the editor; closing now would lose it without asking.
+    if (!saved && !dialogs_.askYesNo(MessageIcon::Warning, QStringLiteral("Duetto Meetings"),
+                                     QStringLiteral("The answer could not be saved.\r\n\r\n"
+                                                    "Close anyway and lose the changes?"))) {
+      event->ignore();
+      return;
+    }
+  }
+  event->accept();
+}
+
+// --- Operations --------------------------------------------------------------------------
+
+void TfrmMain::StartSession() {
+  navigator_.GoToFirst();
+  ShowQuestion();
+  LoadAnswers(navigator_.currentQuestion());
+  UpdateNavigation();
+  UpdateModifiedPanel();
+  settingsFile_.LoadUserSettings(userSettings_);
+  actConfirmSave_->setChecked(workbook::confirmSaveChecked(userSettings_));
+}
+
+void TfrmMain::ShowQuestion() {
+  try {
+    const int index = navigator_.questionIndex();
+    const auto& list = store_.questionList();
+    if (index >= 0 && static_cast<size_t>(index) < list.size()) question_->setText(qs(list[index]));
+  } catch (...) {
+    // Showing the question text never reports anything.
+  }
+}
+
+void TfrmMain::LoadAnswers(int question) {
+  workbook::TStoredAnswers answers;
+  try {
+    answers = store_.LoadAnswers(question);
+  } catch (...) {
+    // Never leave the previous question's text in the editor, where a later save would
+    // write it under this question's number.
+    Editor_->clear();
+    Editor_->document()->setModified(false);
+    RichEdit2_->clear();
+    StaticText1_->setText(qs(workbook::kNoPreviousEntryCaption));
+    throw;
+  }
+  Editor_->setPlainText(qs(answers.thisText));
+  Editor_->document()->setModified(false);
+  RichEdit2_->setPlainText(qs(answers.lastText));
+  StaticText1_->setText(qs(answers.lastCaption));
+}
+
+void TfrmMain::ApplyNavigationState() {
+  statusPanel0_->setText(qs(navigator_.positionText()));
+  btnNext_->setEnabled(navigator_.nextEnabled());
+  actNextQuestion_->setEnabled(navigator_.nextEnabled());
+  btnBack_->setEnabled(navigator_.previousEnabled());
+  actPreviousQuestion_->setEnabled(navigator_.previousEnabled());
+}
+
+void TfrmMain::UpdateNavigation() {
+  navigator_.UpdateNavigation();
+  ApplyNavigationState();
+}
+
+void TfrmMain::UpdateModifiedPanel() {
+  statusPanel1_->setText(qs(workbook::modifiedPanelText(Editor_->document()->isModified())));
+}
+
+void TfrmMain::SaveAnswer(bool ask) {
+  const workbook::TSaveAnswerSteps steps = workbook::saveAnswerSteps(
+      Editor_->document()->isModified(), ask, actConfirmSave_->isChecked());
+  bool write = steps.write;
+  if (write && steps.askUser) {
+    write = dialogs_.askYesNo(MessageIcon::Question, qs(workbook::kSaveChangesTitle),
+                              qs(workbook::kSaveChangesText));
+  }
+  if (write) {
+    const workbook::TSaveResult result =
+        store_.WriteAnswer(navigator_.currentQuestion(), utf8(editorText(Editor_)));
+    Editor_->document()->setModified(false);
+    if (result.charactersLost) WarnCharactersLost();
+  }
+  UpdateModifiedPanel();
+  if (steps.focusNext && btnNext_->isEnabled()) btnNext_->setFocus();
+}
+
+void TfrmMain::WarnCharactersLost() { dialogs_.showWarning(charactersLostText()); }
+
+// --- Commands ----------------------------------------------------------------------------
+
+void TfrmMain::FileNew() {
+  if (!dialogs_.askYesNo(MessageIcon::Warning, QStringLiteral("Warning"),
+                         qs(workbook::kArchiveWarning))) {
+    LoadAnswers(navigator_.currentQuestion());
+    UpdateModifiedPanel();
+    return;
+  }
+  const workbook::TArchiveResult result = store_.ArchiveMeeting();
+  navigator_.GoToFirst();
+  ShowQuestion();
+  LoadAnswers(navigator_.currentQuestion());
+  UpdateNavigation();
+  UpdateModifiedPanel();
+  if (!result.notArchived.empty()) {
+    dialogs_.showWarning(qs(workbook::notArchivedMessage(result.notArchived)));
+  }
+}
+
+void TfrmMain::FileSave() { SaveAnswer(false); }
+
+void TfrmMain::UserDetails() { frmSettings_->exec(); }
+
+void TfrmMain::Exit() { close(); }
+
+void TfrmMain::Cut() { Editor_->cut(); }
+void TfrmMain::Copy() { Editor_->copy(); }
+void TfrmMain::Paste() { Editor_->paste(); }
+
+void TfrmMain::NextQuestion() {
+  SaveAnswer(true);
+  const bool moved = navigator_.Next();
+  ApplyNavigationState();
+  if (moved) {
+    ShowQuestion();
+    LoadAnswers(navigator_.currentQuestion());
+  }
+  UpdateModifiedPanel();
+}
+
+void TfrmMain::PreviousQuestion() {
+  SaveAnswer(true);
+  const bool moved = navigator_.Previous();
+  ApplyNavigationState();
+  if (moved) {
+    ShowQuestion();
+    LoadAnswers(navigator_.currentQuestion());
+  }
+  UpdateModifiedPanel();
+}
+
+void TfrmMain::EditQuestions() {
+  frmEditQuestions_->exec();
+  store_.LoadQuestions();
+  navigator_.SetQuestionList(static_cast<int>(store_.questionList().size()), store_.questionCount());
+  navigator_.GoToFirst();
+  ShowQuestion();
+  LoadAnswers(navigator_.currentQuestion());
+  UpdateNavigation();
+  UpdateModifiedPanel();
+}
+
+void TfrmMain::ConfirmSave(bool checked) { settingsFile_.WriteConfirmSave(checked); }
+
+// --- Placement ---------------------------------------------------------------------------
+
+void TfrmMain::SaveWindowPlacement() {
+  workbook::TWindowPlacement placement;
+  placement.flags = 0;
+  if (isMinimized()) {
+    placement.showState = TShowState::ssMinimized;
+  } else if (isMaximized()) {
+    placement.showState = TShowState::ssMaximized;
+  } else {
+    placement.showState = TShowState::ssNormal;
+  }
+  QRect normal = geometry();
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    if (normalGeometry().isValid()) normal = normalGeometry();
+  }
+  placement.normalRect = {normal.x(), normal.y(), normal.x() + normal.width(),
+                          normal.y() + normal.height()};
+  placement.pixelsPerInch = logicalDpiY();
+  placement.color = kWhite;
+  settingsFile_.SaveWindowPlacement(placement);
+}
+
+void TfrmMain::RestoreWindowPlacement() {
+  workbook::TCurrentWindow current;
+  current.left = geometry().x();
+  current.top = geometry().y();
+  current.width = width();
+  current.height = height();
+  current.pixelsPerInch = logicalDpiY();
+  current.flags = 0;
+  current.resizable = true;
+  const workbook::TPlacementRestore plan = settingsFile_.RestoreWindowPlacement(current);
+  if (!plan.restore) return;
+  if (plan.applyRect) {
+    setGeometry(plan.normalRect.left, plan.normalRect.top, plan.normalRect.width(),
+                plan.normalRect.height());
+  }
+  switch (plan.showState) {
+    case TShowState::ssMinimized: setWindowState(Qt::WindowMinimized); break;
+    case TShowState::ssMaximized: setWindowState(Qt::WindowMaximized); break;
+    case TShowState::ssNormal: setWindowState(Qt::WindowNoState); break;
+  }
+}
+
+}  // namespace duetto::ui

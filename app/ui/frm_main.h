@@ -1,0 +1,125 @@
+// TfrmMain: the program's main window. One question at a time, the editor for this meeting's
+// answer, last time's answer below it, Previous/Next, and the menu from which everything else
+// is reached. It owns the answer store, the question navigation and the loaded settings, and
+// decides when an answer is written.
+//
+// Every menu command, button and window event runs under runGuarded: an error is shown in the
+// standard error box and the program goes on. Each command is one member function below; the
+// command wiring in the constructor binds each to its menu item (and button).
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <filesystem>
+
+#include "app/core/answer_store.h"
+#include "app/core/navigation.h"
+#include "app/core/user_settings.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace duetto::ui {
+
+class IDialogs;
+class TfrmEditQuestions;
+class TfrmSettings;
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Creates the window (hidden) for the data files in `programDirectory`: builds the
+  // widgets, creates the missing data files, loads the question list, creates the dialogs
+  // and applies the saved placement.
+  TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs, QWidget* parent = nullptr);
+  ~TfrmMain() override;
+
+  // The program's help file, set at creation (program directory + "Duetto Meetings.hlp").
+  const QString& helpFile() const { return helpFile_; }
+  TfrmSettings* userDetailsDialog() const { return frmSettings_; }
+  TfrmEditQuestions* editQuestionsDialog() const { return frmEditQuestions_; }
+
+  // --- Commands of the window; each may throw, the wiring catches. ----------------------
+  void FileNew();              // File, "&New": archive the meeting (ArchiveMeeting)
+  void FileSave();             // File, "&Save": SaveAnswer(false)
+  void UserDetails();          // File, "&User Details"
+  void Exit();                 // File, "E&xit": close the window (closeEvent does the rest)
+  void Cut();                  // Edit: always on the answer editor
+  void Copy();
+  void Paste();
+  void NextQuestion();         // Questions, "Next Question" and "Next >>"
+  void PreviousQuestion();     // Questions, "Previous Question" and "<< Previous"
+  void EditQuestions();        // Questions, "&Edit Questions"
+  void ConfirmSave(bool checked);  // Tools, "Confirm Save" (after the click toggled it)
+
+  // --- Commands of the agenda export, update check and help; empty for now. ------------
+  // They live in frm_main_outward.cpp.
+  void PrintDoc();             // File, "Save to &RTF"
+  void CreatePDF();            // File, "Save to &PDF"
+  void CheckForUpdates();      // Tools, "Check For Updates"
+  void PdfUserManual();        // Help, "PDF User Manual"
+  void HelpContents();         // Help, "Help Contents"
+  void HelpFaq();              // Help on the web, "Frequently Asked Questions"
+  void HelpTechnicalSupport(); // Help on the web, "Technical Support"
+  void DownloadAcrobatReader();// Help on the web, "&Download Acrobat Reader"
+  void VisitWebSite();         // Help, "&Visit the Velmora web site..."
+  void About();                // Help, "&About..."
+
+  // --- Operations of the window. -----------------------------------------------------
+  void ShowQuestion();
+  void LoadAnswers(int question);
+  void UpdateNavigation();
+  void UpdateModifiedPanel();
+  // Stores the current answer; `ask` is true for the implicit saves (Next, Previous,
+  // closing). A failed write throws and leaves the editor's text and modified flag alone.
+  void SaveAnswer(bool ask);
+  // Runs once, when the window first becomes the active window.
+  void StartSession();
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildWidgets();
+  void BuildMenus();
+  // Adds a menu item bound to `command` under the top-level error handler.
+  QAction* AddCommand(QMenu* menu, const QString& caption, void (TfrmMain::*command)(),
+                      const QKeySequence& shortcut = {});
+  void CreationStep();
+  void ApplyNavigationState();
+  void SaveWindowPlacement();
+  void RestoreWindowPlacement();
+  void WarnCharactersLost();
+
+  std::filesystem::path programDirectory_;
+  IDialogs& dialogs_;
+  workbook::TAnswerStore store_;
+  workbook::TSettingsFile settingsFile_;
+  workbook::TUserSettings userSettings_;
+  workbook::TQuestionNavigator navigator_;
+  QString helpFile_;
+  bool sessionStarted_ = false;
+
+  QLabel* question_ = nullptr;
+  QPlainTextEdit* Editor_ = nullptr;
+  QLabel* StaticText1_ = nullptr;
+  QPlainTextEdit* RichEdit2_ = nullptr;
+  QPushButton* btnBack_ = nullptr;
+  QPushButton* btnNext_ = nullptr;
+  QLabel* statusPanel0_ = nullptr;
+  QLabel* statusPanel1_ = nullptr;
+  QAction* actNextQuestion_ = nullptr;
+  QAction* actPreviousQuestion_ = nullptr;
+  QAction* actConfirmSave_ = nullptr;
+
+  TfrmSettings* frmSettings_ = nullptr;
+  TfrmEditQuestions* frmEditQuestions_ = nullptr;
+};
+
+}  // namespace duetto::ui

@@ -1,0 +1,118 @@
+// The User Details dialog: banner, four labelled fields, Cancel and OK.
+#include "app/ui/frm_settings.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/core/user_settings.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/window_parts.h"
+
+namespace duetto::ui {
+
+TfrmSettings::TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserSettings& settings,
+                           IDialogs& dialogs, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      file_(file),
+      settings_(settings),
+      dialogs_(dialogs) {
+  setObjectName(QStringLiteral("frmSettings"));
+  setWindowTitle(QStringLiteral(" User Details"));
+  makeWhite(this);
+  setFixedSize(440, 280);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(makeBanner(this, kDialogBanner, 57));
+  layout->addWidget(makeLine(this));
+
+  auto* rows = new QGridLayout;
+  rows->setContentsMargins(24, 14, 24, 10);
+  rows->setHorizontalSpacing(12);
+  rows->setVerticalSpacing(8);
+  const QFont labelFont = makeFont("Tahoma", 10);
+  const QFont fieldFont = makeFont("MS Sans Serif", 10);
+  auto addRow = [&](int row, const char* caption, const char* name) {
+    auto* label = new QLabel(QString::fromLatin1(caption), this);
+    label->setFont(labelFont);
+    QPalette black = label->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(black);
+    auto* field = new QLineEdit(this);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setFont(fieldFont);
+    field->setFixedWidth(289);
+    label->setBuddy(field);
+    rows->addWidget(label, row, 0);
+    rows->addWidget(field, row, 1, Qt::AlignLeft);
+    return field;
+  };
+  userName_ = addRow(0, "Your Name", "userName");
+  jobTitle_ = addRow(1, "Job Title", "jobTitle");
+  companyName_ = addRow(2, "Company", "companyName");
+  lineManager_ = addRow(3, "Line Manager", "lineManager");
+  rows->setColumnStretch(2, 1);
+  layout->addLayout(rows);
+  layout->addStretch(1);
+  layout->addWidget(makeLine(this));
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(10, 8, 10, 8);
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel->setObjectName(QStringLiteral("btnCancel"));
+  cancel->setFixedSize(75, 25);
+  cancel->setAutoDefault(false);
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("btnOK"));
+  ok->setFixedSize(75, 25);
+  ok->setDefault(true);
+  buttons->addWidget(cancel);
+  buttons->addWidget(ok);
+  layout->addLayout(buttons);
+
+  setTabOrder(userName_, jobTitle_);
+  setTabOrder(jobTitle_, companyName_);
+  setTabOrder(companyName_, lineManager_);
+  setTabOrder(lineManager_, ok);
+  setTabOrder(ok, cancel);
+
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ok, &QPushButton::clicked, this, [this] { runGuarded(dialogs_, [this] { SaveAndClose(); }); });
+}
+
+void TfrmSettings::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  userName_->setFocus();
+  runGuarded(dialogs_, [this] {
+    file_.LoadUserSettings(settings_);
+    ShowUserDetails();
+  });
+}
+
+void TfrmSettings::ShowUserDetails() {
+  userName_->setText(qs(settings_.details.userName));
+  jobTitle_->setText(qs(settings_.details.jobTitle));
+  companyName_->setText(qs(settings_.details.companyName));
+  lineManager_->setText(qs(settings_.details.lineManager));
+}
+
+void TfrmSettings::SaveAndClose() {
+  const workbook::TUserDetails details{utf8(userName_->text()), utf8(jobTitle_->text()),
+                                       utf8(companyName_->text()), utf8(lineManager_->text())};
+  const workbook::TSaveResult result = file_.SaveUserDetails(details);
+  if (result.charactersLost) {
+    dialogs_.showWarning(QStringLiteral(
+        "Some characters of the user details cannot be stored in the settings file and were "
+        "saved as '?'."));
+  }
+  accept();
+}
+
+}  // namespace duetto::ui

@@ -1,0 +1,46 @@
+// TfrmSettings: the User Details dialog. Each showing loads the settings file afresh and puts
+// the four details into the fields; "OK" enciphers and writes them, "Cancel" writes nothing.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace duetto::workbook {
+class TSettingsFile;
+struct TUserSettings;
+}  // namespace duetto::workbook
+
+namespace duetto::ui {
+
+class IDialogs;
+
+class TfrmSettings : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `settings` is the program-wide copy of the loaded details and option; every showing of
+  // the dialog replaces it.
+  TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserSettings& settings,
+               IDialogs& dialogs, QWidget* parent);
+
+  // Puts the loaded details into the four fields.
+  void ShowUserDetails();
+  // "OK": writes the four fields as typed, then closes. A failed write is shown in the error
+  // box and the dialog stays open.
+  void SaveAndClose();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  const workbook::TSettingsFile& file_;
+  workbook::TUserSettings& settings_;
+  IDialogs& dialogs_;
+  QLineEdit* userName_ = nullptr;
+  QLineEdit* jobTitle_ = nullptr;
+  QLineEdit* companyName_ = nullptr;
+  QLineEdit* lineManager_ = nullptr;
+};
+
+}  // namespace duetto::ui

@@ -1,0 +1,115 @@
+// Shared pieces of the window tests: a scripted dialogs seam, a temporary program directory
+// with file helpers, and a way to act on a modal dialog while it runs.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/ui/dialogs.h"
+#include "app/ui/frm_main.h"
+
+namespace duetto::ui::test {
+
+// Answers Yes/No questions from a queue (an empty queue answers No and counts as unexpected)
+// and records everything the windows said.
+class ScriptedDialogs final : public IDialogs {
+ public:
+  struct Question {
+    MessageIcon icon;
+    QString title;
+    QString text;
+  };
+
+  std::deque<bool> answers;
+  QList<Question> questions;
+  QStringList errors;
+  QStringList warnings;
+  int unexpectedQuestions = 0;
+  QString saveFileName;
+
+  bool askYesNo(MessageIcon icon, const QString& title, const QString& text) override {
+    questions.append({icon, title, text});
+    if (answers.empty()) {
+      ++unexpectedQuestions;
+      return false;
+    }
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void showError(const QString& text) override { errors.append(text); }
+  void showWarning(const QString& text) override { warnings.append(text); }
+  QString chooseSaveFileName(const QString&, const QString&, const QString&) override {
+    return saveFileName;
+  }
+};
+
+// A temporary program directory.
+class ProgramDir {
+ public:
+  ProgramDir() { QVERIFY(dir_.isValid()); }
+  QString file(const QString& name) const { return dir_.filePath(name); }
+  std::filesystem::path path() const { return std::filesystem::path(dir_.path().toStdString()); }
+
+  QByteArray read(const QString& name) const {
+    QFile f(file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  bool exists(const QString& name) const { return QFile::exists(file(name)); }
+  void write(const QString& name, const QByteArray& bytes) const {
+    QFile f(file(name));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+  }
+  void remove(const QString& name) const { QFile::remove(file(name)); }
+  // A non-empty folder in place of a data file: it can be neither deleted nor replaced by a
+  // file, which makes the program's writes and deletes of that name fail (even for root).
+  void blockWithFolder(const QString& name) const {
+    QVERIFY(QDir(dir_.path()).mkpath(name + QStringLiteral("/keep")));
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// Runs `action` on the modal dialog of type T as soon as it is showing; `fired` tells
+// afterwards whether it ran.
+template <class T>
+std::shared_ptr<bool> whenModal(std::function<void(T*)> action) {
+  auto fired = std::make_shared<bool>(false);
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, fired, action] {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        dialog != nullptr && dialog->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      *fired = true;
+      action(dialog);
+    }
+  });
+  timer->start();
+  return fired;
+}
+
+// A main window on `dir`, shown and active, so that its session has started.
+inline std::unique_ptr<TfrmMain> startWindow(const ProgramDir& dir, ScriptedDialogs& dialogs) {
+  auto window = std::make_unique<TfrmMain>(dir.path(), dialogs);
+  window->show();
+  window->activateWindow();
+  if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
+  return window;
+}
+
+}  // namespace duetto::ui::test

@@ -1,0 +1,204 @@
+// The User Details dialog and the question editor, opened from the main window's menu as the
+// user opens them.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QtTest>
+
+#include "app/ui/frm_edit_questions.h"
+#include "app/ui/frm_main.h"
+#include "app/ui/frm_settings.h"
+#include "test_support.h"
+
+using namespace duetto::ui;
+using namespace duetto::ui::test;
+
+namespace {
+
+const char* const kFields[] = {"userName", "jobTitle", "companyName", "lineManager"};
+
+struct Details {
+  QStringList values;
+  QStringList focusOrder;
+  QSize size;
+  QString title;
+};
+
+// Opens File, "&User Details", reads the fields, optionally types `typed` over them, and
+// leaves with `button` ("btnOK" or "btnCancel").
+Details runUserDetails(TfrmMain& window, const QStringList& typed, const char* button) {
+  Details seen;
+  auto fired = whenModal<TfrmSettings>([&](TfrmSettings* dialog) {
+    seen.size = dialog->size();
+    seen.title = dialog->windowTitle();
+    for (const char* name : kFields) {
+      seen.values << dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+    }
+    for (int i = 0; i < 6; ++i) {
+      seen.focusOrder << QApplication::focusWidget()->objectName();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (int i = 0; i < typed.size(); ++i) {
+      dialog->findChild<QLineEdit*>(QString::fromLatin1(kFields[i]))->setText(typed[i]);
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+  });
+  window.findChild<QAction*>(QStringLiteral("actUserDetails"))->trigger();
+  if (!*fired) qWarning("the User Details dialog did not show");
+  return seen;
+}
+
+QPlainTextEdit* answerEditor(TfrmMain& window) {
+  return window.centralWidget()->findChild<QPlainTextEdit*>(QStringLiteral("Editor"));
+}
+
+QString panel0(TfrmMain& window) {
+  return window.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text();
+}
+
+}  // namespace
+
+class TestDialogs : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void userDetails_data();
+  void userDetails();
+  void userDetailsRepairDamagedSection();
+  void questionEditorOnMissingFile();
+  void questionEditorKeepsOpenWhenSaveFails();
+};
+
+void TestDialogs::userDetails_data() {
+  QTest::addColumn<QString>("typedName");
+  QTest::addColumn<QByteArray>("button");
+  QTest::addColumn<QString>("shownAfter");
+  QTest::addColumn<int>("warnings");
+
+  QTest::newRow("OK keeps spaces") << "  Ann Smith  " << QByteArray("btnOK") << "  Ann Smith  " << 0;
+  QTest::newRow("OK, letters of the code page") << QString::fromUtf8("Zo\u00eb M\u00fcller")
+                                                 << QByteArray("btnOK") << QString::fromUtf8("Zo\u00eb M\u00fcller") << 0;
+  QTest::newRow("OK, a character outside it") << QString::fromUtf8("Ann \u263a") << QByteArray("btnOK")
+                                               << "Ann ?" << 1;
+  QTest::newRow("Cancel writes nothing") << "Somebody Else" << QByteArray("btnCancel") << "Demo User" << 0;
+}
+
+// First start shows the placeholder details; OK stores the fields as typed, Cancel writes
+// nothing; and the dialog leaves the main window's question and answer as they were.
+void TestDialogs::userDetails() {
+  QFETCH(QString, typedName);
+  QFETCH(QByteArray, button);
+  QFETCH(QString, shownAfter);
+  QFETCH(int, warnings);
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  window->findChild<QAction*>(QStringLiteral("actNextQuestion"))->trigger();
+  answerEditor(*window)->insertPlainText(QStringLiteral("draft"));
+  const QByteArray before = dir.read("userSettings.ini");
+
+  const Details first = runUserDetails(
+      *window, {typedName, "Analyst", "Acme", "Bo Boss"}, button.constData());
+  QCOMPARE(first.title, QStringLiteral(" User Details"));
+  QCOMPARE(first.size, QSize(440, 280));
+  QCOMPARE(first.values, (QStringList{"Demo User", "Your Job Title Here", "Your Company Name Here",
+                                      "Your Line Manager Here"}));
+  QCOMPARE(first.focusOrder, (QStringList{"userName", "jobTitle", "companyName", "lineManager",
+                                          "btnOK", "btnCancel"}));
+  if (button == "btnCancel") QCOMPARE(dir.read("userSettings.ini"), before);
+  QCOMPARE(dialogs.warnings.size(), warnings);
+
+  const Details again = runUserDetails(*window, {}, "btnCancel");
+  QCOMPARE(again.values.value(0), shownAfter);
+  if (button == "btnOK") QCOMPARE(again.values.value(3), QStringLiteral("Bo Boss"));
+
+  QCOMPARE(panel0(*window), QStringLiteral(" Question 2 of 10"));
+  QCOMPARE(answerEditor(*window)->toPlainText(), QStringLiteral("draft"));
+  QVERIFY(answerEditor(*window)->document()->isModified());
+  QVERIFY(dialogs.errors.isEmpty());
+  QVERIFY(dialogs.questions.isEmpty());
+}
+
+// A settings file without its User section fails every loading of the details; OK writes
+// four new values and loading works again.
+void TestDialogs::userDetailsRepairDamagedSection() {
+  ProgramDir dir;
+  dir.write("userSettings.ini", "[Settings]\r\nconfirmSave=yes\r\n");
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  QCOMPARE(dialogs.errors.size(), 1);
+
+  runUserDetails(*window, {"N", "J", "C", "L"}, "btnOK");
+  QCOMPARE(dialogs.errors, (QStringList{"Invalid file format", "Invalid file format"}));
+  const QByteArray ini = dir.read("userSettings.ini");
+  QVERIFY2(ini.startsWith("[Settings]\r\nconfirmSave=yes\r\n[User]\r\nuserName="), ini.constData());
+
+  const Details again = runUserDetails(*window, {}, "btnCancel");
+  QCOMPARE(again.values, (QStringList{"N", "J", "C", "L"}));
+  QCOMPARE(dialogs.errors.size(), 2);
+}
+
+// Without questions.txt the editor opens empty; Cancel creates nothing.
+void TestDialogs::questionEditorOnMissingFile() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  dir.remove("questions.txt");
+
+  QString shown = QStringLiteral("<not shown>");
+  QString title;
+  QSize size;
+  auto fired = whenModal<TfrmEditQuestions>([&](TfrmEditQuestions* editor) {
+    shown = editor->findChild<QPlainTextEdit*>(QStringLiteral("Editor"))->toPlainText();
+    title = editor->windowTitle();
+    size = editor->size();
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+  });
+  window->findChild<QAction*>(QStringLiteral("actEditQuestions"))->trigger();
+  QVERIFY(*fired);
+  QCOMPARE(shown, QString());
+  QCOMPARE(title, QStringLiteral(" Edit Questions"));
+  QCOMPARE(size, QSize(600, 500));
+  QVERIFY(!dir.exists("questions.txt"));
+  QCOMPARE(panel0(*window), QStringLiteral(" Question 1 of 0"));
+  QVERIFY(dialogs.errors.isEmpty());
+}
+
+// A failed write is shown and the editor stays open with the text as typed.
+void TestDialogs::questionEditorKeepsOpenWhenSaveFails() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+
+  bool openAfterSave = false;
+  QString textAfterSave;
+  qsizetype errorsFromSave = -1;
+  auto fired = whenModal<TfrmEditQuestions>([&](TfrmEditQuestions* editor) {
+    auto* text = editor->findChild<QPlainTextEdit*>(QStringLiteral("Editor"));
+    text->setPlainText(QStringLiteral("New question"));
+    dir.remove("questions.txt");
+    dir.blockWithFolder("questions.txt");
+    const qsizetype before = dialogs.errors.size();
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+    errorsFromSave = dialogs.errors.size() - before;
+    openAfterSave = editor->isVisible();
+    textAfterSave = text->toPlainText();
+    editor->reject();
+  });
+  window->findChild<QAction*>(QStringLiteral("actEditQuestions"))->trigger();
+  QVERIFY(*fired);
+  QCOMPARE(errorsFromSave, 1);
+  QVERIFY(openAfterSave);
+  QCOMPARE(textAfterSave, QStringLiteral("New question"));
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

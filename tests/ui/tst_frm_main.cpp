@@ -1,0 +1,675 @@
+// The main window driven as the user drives it: first start, navigation and the status bar,
+// saving with and without Confirm Save, File/New, the question editor's effect on the view,
+// the placement in the settings file, and what happens when a write fails.
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QtTest>
+
+#include "app/core/answer_store.h"
+#include "app/ui/frm_edit_questions.h"
+#include "app/ui/frm_main.h"
+#include "app/ui/window_parts.h"
+#include "test_support.h"
+
+using namespace duetto::ui;
+using namespace duetto::ui::test;
+
+namespace {
+
+const QByteArray kDefaultQuestionsFile =
+    "1. What do I particularly want to discuss?\r\n"
+    "2. What are the current objectives of my job?\r\n"
+    "3. What have I accomplished in pursuit of my job's objectives?\r\n"
+    "4. What didn't get done?\r\n"
+    "5. What new opportunities have I identified for the business in the last month?\r\n"
+    "6. How have I performed in my job (Key Performance Indicators)?\r\n"
+    "7. What are the most important current issues relating to my KPIs?\r\n"
+    "8. What are my most important objectives for next month and why?\r\n"
+    "9. What is the most important decision I have to make in the next 30-60 days?\r\n"
+    "10. As my manager, what are you doing to assist or hinder my progress?\r\n";
+
+const QString kNoPrevious = QStringLiteral(" There is no previous entry for this question");
+const QString kLastTime = QStringLiteral(" Last time you wrote...");
+
+// The parts of the window a test looks at.
+struct View {
+  explicit View(TfrmMain& w)
+      : window(w),
+        question(w.centralWidget()->findChild<QLabel*>(QStringLiteral("question"))),
+        editor(w.centralWidget()->findChild<QPlainTextEdit*>(QStringLiteral("Editor"))),
+        caption(w.centralWidget()->findChild<QLabel*>(QStringLiteral("StaticText1"))),
+        last(w.centralWidget()->findChild<QPlainTextEdit*>(QStringLiteral("RichEdit2"))),
+        back(w.centralWidget()->findChild<QPushButton*>(QStringLiteral("btnBack"))),
+        next(w.centralWidget()->findChild<QPushButton*>(QStringLiteral("btnNext"))),
+        panel0(w.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"))),
+        panel1(w.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel1"))) {}
+
+  QAction* action(const char* name) const {
+    return window.findChild<QAction*>(QString::fromLatin1(name));
+  }
+  bool modified() const { return editor->document()->isModified(); }
+  // Types as the user does: the text goes in at the cursor and sets the modified flag.
+  void type(const QString& text) const {
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(text);
+  }
+
+  TfrmMain& window;
+  QLabel* question;
+  QPlainTextEdit* editor;
+  QLabel* caption;
+  QPlainTextEdit* last;
+  QPushButton* back;
+  QPushButton* next;
+  QLabel* panel0;
+  QLabel* panel1;
+};
+
+QString position(int current, int count) {
+  return QStringLiteral(" Question %1 of %2").arg(current).arg(count);
+}
+
+}  // namespace
+
+class TestFrmMain : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void firstStartInEmptyFolder();
+  void navigationThroughAllQuestionsAndBack();
+  void shortQuestionLists_data();
+  void shortQuestionLists();
+  void implicitSave_data();
+  void implicitSave();
+  void fileSave();
+  void answerTextIsStoredByteForByte();
+  void charactersOutsideTheCodePageAreReported();
+  void failedWriteKeepsTheText();
+  void fileNew_data();
+  void fileNew();
+  void fileNewReportsAnswersItCouldNotArchive();
+  void confirmSaveOption_data();
+  void confirmSaveOption();
+  void damagedUserSectionIsReportedAndTheProgramGoesOn();
+  void editQuestions_data();
+  void editQuestions();
+  void clipboardCommandsActOnTheAnswerEditor();
+  void placement_data();
+  void placement();
+  void closingSavesPlacementThenAnswer();
+  void closingWithAFailedSaveAsksBeforeLosingTheText();
+};
+
+void TestFrmMain::firstStartInEmptyFolder() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+
+  QCOMPARE(dir.read("questions.txt"), kDefaultQuestionsFile);
+  for (int n = 1; n <= 10; ++n) {
+    QCOMPARE(dir.read(QStringLiteral("answer%1_this.txt").arg(n)), QByteArray());
+    QVERIFY(!dir.exists(QStringLiteral("answer%1_last.txt").arg(n)));
+  }
+  QVERIFY(!dir.exists("answer11_this.txt"));
+
+  // Seven lines: the four details enciphered (Base64 characters only), then the option.
+  const QList<QByteArray> lines = dir.read("userSettings.ini").split('\n');
+  QCOMPARE(lines.size(), 8);
+  QCOMPARE(lines[0], QByteArray("[User]\r"));
+  const char* keys[] = {"userName=", "jobTitle=", "companyName=", "lineManager="};
+  for (int i = 0; i < 4; ++i) {
+    QVERIFY2(lines[i + 1].startsWith(keys[i]), lines[i + 1].constData());
+    const QByteArray value = lines[i + 1].mid(qstrlen(keys[i])).chopped(1);
+    QVERIFY(!value.isEmpty());
+    QCOMPARE(QByteArray::fromBase64(value).toBase64(), value);
+  }
+  QCOMPARE(lines[5], QByteArray("[Settings]\r"));
+  QCOMPARE(lines[6], QByteArray("confirmSave=yes\r"));
+  QCOMPARE(lines[7], QByteArray());
+
+  QCOMPARE(v.question->text(), QStringLiteral("1. What do I particularly want to discuss?"));
+  QCOMPARE(v.caption->text(), kNoPrevious);
+  QCOMPARE(v.editor->toPlainText(), QString());
+  QCOMPARE(v.panel0->text(), position(1, 10));
+  QCOMPARE(v.panel1->text(), QString());
+  QVERIFY(!v.back->isEnabled() && !v.action("actPreviousQuestion")->isEnabled());
+  QVERIFY(v.next->isEnabled() && v.action("actNextQuestion")->isEnabled());
+  QVERIFY(v.action("actConfirmSave")->isChecked());
+  QCOMPARE(window->helpFile(), dir.file("Duetto Meetings.hlp"));
+  QCOMPARE(window->windowTitle(), QStringLiteral("Duetto Meetings"));
+  QCOMPARE(window->size(), QSize(800, 600));
+  QVERIFY(dialogs.errors.isEmpty());
+}
+
+void TestFrmMain::navigationThroughAllQuestionsAndBack() {
+  ProgramDir dir;
+  dir.write("answer3_this.txt", "third this");
+  dir.write("answer3_last.txt", "third last\r\nsecond line");
+  dir.write("answer4_last.txt", "");
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  const QList<QByteArray> questions = kDefaultQuestionsFile.split('\n');
+
+  auto expectAt = [&](int n, bool nextEnabled) {
+    QCOMPARE(v.panel0->text(), position(n, 10));
+    QCOMPARE(v.question->text(), QString::fromLatin1(questions[n - 1].chopped(1)));
+    QCOMPARE(v.back->isEnabled(), n > 1);
+    QCOMPARE(v.action("actPreviousQuestion")->isEnabled(), n > 1);
+    QCOMPARE(v.next->isEnabled(), nextEnabled);
+    QCOMPARE(v.action("actNextQuestion")->isEnabled(), nextEnabled);
+    QCOMPARE(v.panel1->text(), QString());
+  };
+
+  for (int n = 2; n <= 10; ++n) {
+    QTest::mouseClick(v.next, Qt::LeftButton);
+    expectAt(n, n < 10);
+    if (n == 3) {
+      QCOMPARE(v.editor->toPlainText(), QStringLiteral("third this"));
+      QCOMPARE(v.last->toPlainText(), QStringLiteral("third last\nsecond line"));
+      QCOMPARE(v.caption->text(), kLastTime);
+    } else {
+      QCOMPARE(v.caption->text(), kNoPrevious);  // missing and 0-byte last-files alike
+    }
+  }
+  v.action("actNextQuestion")->trigger();  // disabled: nothing happens
+  expectAt(10, false);
+
+  for (int n = 9; n >= 1; --n) {
+    v.action("actPreviousQuestion")->trigger();
+    expectAt(n, true);  // stepping back enables Next again
+  }
+  QCOMPARE(v.editor->toPlainText(), QString());
+  QVERIFY(dialogs.questions.isEmpty() && dialogs.errors.isEmpty());
+}
+
+void TestFrmMain::shortQuestionLists_data() {
+  QTest::addColumn<QByteArray>("questionsFile");
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<int>("count");
+
+  QTest::newRow("one line") << QByteArray("Only question\r\n") << "Only question" << 1;
+  QTest::newRow("empty list") << QByteArray() << "question" << 0;
+}
+
+void TestFrmMain::shortQuestionLists() {
+  QFETCH(QByteArray, questionsFile);
+  QFETCH(QString, label);
+  QFETCH(int, count);
+  ProgramDir dir;
+  dir.write("questions.txt", questionsFile);
+  dir.write("answer1_this.txt", "stored one");
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  v.action("actConfirmSave")->trigger();  // unchecked: saves without asking
+
+  QCOMPARE(v.panel0->text(), position(1, count));
+  QCOMPARE(v.question->text(), label);
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral("stored one"));
+  QVERIFY(v.next->isEnabled());  // nothing disables Next before the first Next
+
+  v.type(QStringLiteral(" changed"));
+  QTest::mouseClick(v.next, Qt::LeftButton);
+  QCOMPARE(dir.read("answer1_this.txt"), QByteArray("stored one changed"));
+  QCOMPARE(v.panel0->text(), position(1, count));
+  QCOMPARE(v.question->text(), label);
+  QCOMPARE(v.panel1->text(), QString());
+  QCOMPARE(v.next->isEnabled(), count == 0);  // only a last question disables Next
+  QVERIFY(!v.back->isEnabled());
+  QVERIFY(!dir.exists("answer2_this.txt"));
+}
+
+void TestFrmMain::implicitSave_data() {
+  QTest::addColumn<bool>("confirmSave");
+  QTest::addColumn<bool>("answerYes");
+  QTest::addColumn<bool>("asked");
+  QTest::addColumn<QByteArray>("stored");
+
+  QTest::newRow("confirm, yes") << true << true << true << QByteArray("typed");
+  QTest::newRow("confirm, no") << true << false << true << QByteArray();
+  QTest::newRow("no confirm") << false << false << false << QByteArray("typed");
+}
+
+// Next and Previous save a modified answer first, asking only when Confirm Save is checked;
+// a No drops the typed text and the view still moves.
+void TestFrmMain::implicitSave() {
+  QFETCH(bool, confirmSave);
+  QFETCH(bool, answerYes);
+  QFETCH(bool, asked);
+  QFETCH(QByteArray, stored);
+
+  for (const char* command : {"actNextQuestion", "actPreviousQuestion"}) {
+    ProgramDir dir;
+    ScriptedDialogs dialogs;
+    auto window = startWindow(dir, dialogs);
+    QVERIFY(window);
+    View v(*window);
+    if (!confirmSave) v.action("actConfirmSave")->trigger();
+    const bool backwards = qstrcmp(command, "actPreviousQuestion") == 0;
+    if (backwards) v.action("actNextQuestion")->trigger();
+    const int from = backwards ? 2 : 1;
+
+    v.type(QStringLiteral("typed"));
+    QCOMPARE(v.panel1->text(), QStringLiteral(" Modified"));
+    dialogs.answers = {answerYes};
+    v.action(command)->trigger();
+
+    QCOMPARE(dialogs.questions.size(), asked ? 1 : 0);
+    if (asked) {
+      QCOMPARE(dialogs.questions[0].title, QStringLiteral("Save Changes"));
+      QCOMPARE(dialogs.questions[0].text, QStringLiteral("Save changes?"));
+    }
+    QCOMPARE(dir.read(QStringLiteral("answer%1_this.txt").arg(from)), stored);
+    QCOMPARE(v.panel0->text(), position(backwards ? 1 : 2, 10));
+    QCOMPARE(v.editor->toPlainText(), QString());
+    QVERIFY(!v.modified());
+    QCOMPARE(v.panel1->text(), QString());
+  }
+}
+
+// File/Save never asks; an unmodified answer writes nothing and leaves the focus alone.
+void TestFrmMain::fileSave() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  QVERIFY(v.action("actConfirmSave")->isChecked());
+
+  v.last->setFocus();
+  v.action("actSave")->trigger();
+  QVERIFY(v.last->hasFocus());
+  QCOMPARE(dir.read("answer1_this.txt"), QByteArray());
+
+  v.type(QStringLiteral("plan"));
+  QTest::keyClick(v.editor, Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(dir.read("answer1_this.txt"), QByteArray("plan"));
+  QVERIFY(!v.modified());
+  QCOMPARE(v.panel1->text(), QString());
+  QVERIFY(v.next->hasFocus());
+  QVERIFY(dialogs.questions.isEmpty());
+}
+
+void TestFrmMain::answerTextIsStoredByteForByte() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+
+  // Tabs, blank lines, a no-break space and Windows-1252 letters survive the round trip.
+  const QString typed = QString::fromUtf8("a\tb\n\n  c\u00a0d caf\u00e9 \u20ac5\n");
+  v.type(typed);
+  v.action("actSave")->trigger();
+  const QByteArray expected = "a\tb\r\n\r\n  c\xa0" "d caf\xe9 \x80" "5\r\n";
+  QCOMPARE(dir.read("answer1_this.txt"), expected);
+
+  // Loaded back and saved again, the file stays the same.
+  v.action("actNextQuestion")->trigger();
+  v.action("actPreviousQuestion")->trigger();
+  QCOMPARE(editorText(v.editor), typed);
+  QVERIFY(!v.modified());
+  v.editor->document()->setModified(true);
+  v.action("actSave")->trigger();
+  QCOMPARE(dir.read("answer1_this.txt"), expected);
+  QVERIFY(dialogs.warnings.isEmpty());
+}
+
+void TestFrmMain::charactersOutsideTheCodePageAreReported() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+
+  v.type(QString::fromUtf8("smile \u263a and \u4e2d\u6587"));
+  v.action("actSave")->trigger();
+  QCOMPARE(dir.read("answer1_this.txt"), QByteArray("smile ? and ??"));
+  QCOMPARE(dialogs.warnings.size(), 1);  // once per save, however many characters
+
+  // The editor keeps what was typed, so the next save loses the characters again and says so.
+  v.type(QStringLiteral(" more"));
+  v.action("actSave")->trigger();
+  QCOMPARE(dir.read("answer1_this.txt"), QByteArray("smile ? and ?? more"));
+  QCOMPARE(dialogs.warnings.size(), 2);
+}
+
+// A write that fails shows the error; the editor keeps the text and its modified flag, and
+// Next does not move away from it.
+void TestFrmMain::failedWriteKeepsTheText() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  v.action("actConfirmSave")->trigger();
+  dir.remove("answer1_this.txt");
+  dir.blockWithFolder("answer1_this.txt");
+
+  v.type(QStringLiteral("precious"));
+  v.action("actSave")->trigger();
+  QCOMPARE(dialogs.errors.size(), 1);
+  QVERIFY(v.modified());
+  QCOMPARE(v.panel1->text(), QStringLiteral(" Modified"));
+
+  QTest::mouseClick(v.next, Qt::LeftButton);
+  QCOMPARE(dialogs.errors.size(), 2);
+  QCOMPARE(v.panel0->text(), position(1, 10));
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral("precious"));
+  QVERIFY(v.modified());
+  QVERIFY(window->isVisible());
+}
+
+void TestFrmMain::fileNew_data() {
+  QTest::addColumn<bool>("answerYes");
+  QTest::newRow("yes") << true;
+  QTest::newRow("no") << false;
+}
+
+void TestFrmMain::fileNew() {
+  QFETCH(bool, answerYes);
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  v.action("actConfirmSave")->trigger();
+  v.type(QStringLiteral("first"));
+  v.action("actNextQuestion")->trigger();
+  v.type(QStringLiteral("second"));
+  v.action("actNextQuestion")->trigger();
+  dir.write("answer3_last.txt", "old third");
+  dir.remove("answer5_this.txt");
+  v.type(QStringLiteral("unsaved"));
+
+  dialogs.answers = {answerYes};
+  v.action("actNew")->trigger();
+  QCOMPARE(dialogs.questions.size(), 1);
+  QCOMPARE(dialogs.questions[0].icon, MessageIcon::Warning);
+  QCOMPARE(dialogs.questions[0].text,
+           QStringLiteral("WARNING: This will erase your existing\r\nDuetto and archive the "
+                          "entries!\r\n\r\nAre you sure?"));
+
+  if (answerYes) {
+    QCOMPARE(dir.read("answer1_last.txt"), QByteArray("first"));
+    QCOMPARE(dir.read("answer2_last.txt"), QByteArray("second"));
+    QCOMPARE(dir.read("answer3_last.txt"), QByteArray());  // "unsaved" was never written
+    QVERIFY(!dir.exists("answer5_last.txt"));
+    for (int n = 1; n <= 10; ++n) QCOMPARE(dir.read(QStringLiteral("answer%1_this.txt").arg(n)), QByteArray());
+    QCOMPARE(v.panel0->text(), position(1, 10));
+    QCOMPARE(v.last->toPlainText(), QStringLiteral("first"));
+    QCOMPARE(v.caption->text(), kLastTime);
+    QVERIFY(!v.back->isEnabled() && v.next->isEnabled());
+  } else {
+    QCOMPARE(dir.read("answer1_this.txt"), QByteArray("first"));
+    QCOMPARE(dir.read("answer3_last.txt"), QByteArray("old third"));
+    QVERIFY(!dir.exists("answer1_last.txt") && !dir.exists("answer5_this.txt"));
+    QCOMPARE(v.panel0->text(), position(3, 10));
+    QCOMPARE(v.last->toPlainText(), QStringLiteral("old third"));
+  }
+  QCOMPARE(v.editor->toPlainText(), QString());  // typing dropped either way
+  QVERIFY(!v.modified());
+  QCOMPARE(v.panel1->text(), QString());
+  QVERIFY(dialogs.warnings.isEmpty() && dialogs.errors.isEmpty());
+}
+
+// A last-file that cannot be deleted keeps this meeting's answer where it is, and the user is
+// told once which questions were not archived.
+void TestFrmMain::fileNewReportsAnswersItCouldNotArchive() {
+  ProgramDir dir;
+  dir.write("answer2_this.txt", "keep me");
+  dir.write("answer4_this.txt", "archive me");
+  dir.blockWithFolder("answer2_last.txt");
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+
+  dialogs.answers = {true};
+  v.action("actNew")->trigger();
+  QCOMPARE(dir.read("answer2_this.txt"), QByteArray("keep me"));
+  QCOMPARE(dir.read("answer4_last.txt"), QByteArray("archive me"));
+  QCOMPARE(dialogs.warnings.size(), 1);
+  QCOMPARE(dialogs.warnings[0],
+           QString::fromStdString(duetto::workbook::notArchivedMessage({2})));
+  QCOMPARE(v.panel0->text(), position(1, 10));
+}
+
+void TestFrmMain::confirmSaveOption_data() {
+  QTest::addColumn<QByteArray>("stored");
+  QTest::addColumn<bool>("checked");
+  QTest::newRow("yes") << QByteArray("yes") << true;
+  QTest::newRow("Yes") << QByteArray("Yes") << false;
+  QTest::newRow("no") << QByteArray("no") << false;
+}
+
+// Only exactly "yes" checks the item; a click writes the new state.
+void TestFrmMain::confirmSaveOption() {
+  QFETCH(QByteArray, stored);
+  QFETCH(bool, checked);
+  ProgramDir dir;
+  {
+    ScriptedDialogs first;
+    auto window = startWindow(dir, first);  // writes the default settings
+    QVERIFY(window);
+  }
+  QByteArray ini = dir.read("userSettings.ini");
+  ini.replace("confirmSave=yes", "confirmSave=" + stored);
+  dir.write("userSettings.ini", ini);
+
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  QCOMPARE(v.action("actConfirmSave")->isChecked(), checked);
+
+  v.action("actConfirmSave")->trigger();
+  QCOMPARE(v.action("actConfirmSave")->isChecked(), !checked);
+  QVERIFY(dir.read("userSettings.ini").contains(checked ? "confirmSave=no\r\n" : "confirmSave=yes\r\n"));
+  QVERIFY(dialogs.errors.isEmpty());
+}
+
+void TestFrmMain::damagedUserSectionIsReportedAndTheProgramGoesOn() {
+  ProgramDir dir;
+  dir.write("userSettings.ini", "[Settings]\r\nconfirmSave=no\r\n");
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+
+  QCOMPARE(dialogs.errors, QStringList{QStringLiteral("Invalid file format")});
+  QCOMPARE(dir.read("userSettings.ini"), QByteArray("[Settings]\r\nconfirmSave=no\r\n"));
+  QCOMPARE(v.panel0->text(), position(1, 10));  // the question was shown before the failure
+  v.action("actNextQuestion")->trigger();
+  QCOMPARE(v.panel0->text(), position(2, 10));
+
+  QEvent activate(QEvent::WindowActivate);  // as after a dialog closes: no second session
+  QApplication::sendEvent(window.get(), &activate);
+  QCOMPARE(dialogs.errors.size(), 1);
+  QCOMPARE(v.panel0->text(), position(2, 10));
+}
+
+void TestFrmMain::editQuestions_data() {
+  QTest::addColumn<bool>("save");
+  QTest::addColumn<QString>("newText");
+  QTest::addColumn<QByteArray>("expectedFile");  // empty: the file must be unchanged
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<int>("count");
+
+  QTest::newRow("cancel") << false << "changed" << QByteArray() << "1. What do I particularly want to discuss?" << 10;
+  // With no questions the label keeps the text it had (the view was on question 3).
+  QTest::newRow("empty list") << true << "" << QByteArray("")
+                              << "3. What have I accomplished in pursuit of my job's objectives?" << 0;
+  QTest::newRow("blank middle line, no final break")
+      << true << "A\n\nC" << QByteArray("A\r\n\r\nC") << "A" << 3;
+  QTest::newRow("third moved to top") << true << "Third\nFirst\nSecond\n"
+                                      << QByteArray("Third\r\nFirst\r\nSecond\r\n") << "Third" << 3;
+}
+
+// After the editor closes, whatever the button, the list is reloaded and question 1 shown
+// with the answers stored under number 1.
+void TestFrmMain::editQuestions() {
+  QFETCH(bool, save);
+  QFETCH(QString, newText);
+  QFETCH(QByteArray, expectedFile);
+  QFETCH(QString, label);
+  QFETCH(int, count);
+  ProgramDir dir;
+  dir.write("answer1_this.txt", "answer one");
+  dir.write("answer1_last.txt", "last one");
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  v.action("actNextQuestion")->trigger();
+  v.action("actNextQuestion")->trigger();
+
+  QString shownText;
+  auto fired = whenModal<TfrmEditQuestions>([&](TfrmEditQuestions* editor) {
+    auto* text = editor->findChild<QPlainTextEdit*>(QStringLiteral("Editor"));
+    shownText = text->toPlainText();
+    text->setPlainText(newText);
+    QTest::mouseClick(editor->findChild<QPushButton*>(save ? "btnSave" : "btnCancel"),
+                      Qt::LeftButton);
+  });
+  v.action("actEditQuestions")->trigger();
+  QVERIFY(*fired);
+
+  QCOMPARE(shownText, QString::fromLatin1(kDefaultQuestionsFile).replace("\r\n", "\n"));
+  QCOMPARE(dir.read("questions.txt"), save ? expectedFile : kDefaultQuestionsFile);
+  QCOMPARE(v.panel0->text(), position(1, count));
+  QCOMPARE(v.question->text(), label);
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral("answer one"));
+  QCOMPARE(v.last->toPlainText(), QStringLiteral("last one"));
+  QVERIFY(!v.back->isEnabled());
+  QVERIFY(dialogs.errors.isEmpty());
+}
+
+// Cut, Copy and Paste work on the answer editor even when another control has the focus.
+void TestFrmMain::clipboardCommandsActOnTheAnswerEditor() {
+  ProgramDir dir;
+  dir.write("answer1_last.txt", "last time text");
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  v.type(QStringLiteral("alpha beta"));
+  QTextCursor cursor = v.editor->textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(5, QTextCursor::KeepAnchor);
+  v.editor->setTextCursor(cursor);
+
+  v.last->setFocus();
+  v.last->selectAll();
+  QTest::keyClick(v.last, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("alpha"));
+
+  v.next->setFocus();
+  QTest::keyClick(v.next, Qt::Key_X, Qt::ControlModifier);
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral(" beta"));
+  v.editor->moveCursor(QTextCursor::End);
+  QTest::keyClick(v.next, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral(" betaalpha"));
+  QCOMPARE(v.last->toPlainText(), QStringLiteral("last time text"));
+}
+
+void TestFrmMain::placement_data() {
+  QTest::addColumn<QByteArray>("section");  // $dpi: the current pixels per inch, $other: not it
+  QTest::addColumn<QRect>("expected");      // null: centred at 800 x 600
+  QTest::addColumn<bool>("maximized");
+
+  QTest::newRow("normal") << QByteArray("Flags=0\r\nShowCmd=1\r\nNormalPos=100,50,700,500\r\nPixelsPerInch=$dpi\r\n")
+                          << QRect(100, 50, 600, 450) << false;
+  QTest::newRow("other dpi") << QByteArray("Flags=0\r\nShowCmd=1\r\nNormalPos=100,50,700,500\r\nPixelsPerInch=$other\r\n")
+                             << QRect() << false;
+  QTest::newRow("no NormalPos") << QByteArray("ShowCmd=3\r\nPixelsPerInch=$dpi\r\n") << QRect() << false;
+  QTest::newRow("maximized") << QByteArray("ShowCmd=3\r\nNormalPos=120,80,920,680\r\nPixelsPerInch=$dpi\r\n")
+                             << QRect(120, 80, 800, 600) << true;
+  QTest::newRow("runs of commas")
+      << QByteArray("ShowCmd=1\r\nNormalPos=30,,40,,630,,,520\r\nPixelsPerInch=$dpi\r\n") << QRect(30, 40, 600, 480) << false;
+}
+
+void TestFrmMain::placement() {
+  QFETCH(QByteArray, section);
+  QFETCH(QRect, expected);
+  QFETCH(bool, maximized);
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  int dpi = 0;
+  QRect centred;
+  {
+    TfrmMain first(dir.path(), dialogs);  // creates the default files
+    dpi = first.logicalDpiY();
+    centred = first.geometry();
+  }
+  QCOMPARE(centred.size(), QSize(800, 600));
+  section.replace("$dpi", QByteArray::number(dpi)).replace("$other", QByteArray::number(dpi + 24));
+  const QByteArray ini = dir.read("userSettings.ini") + "[TMainForm]\r\n" + section;
+  dir.write("userSettings.ini", ini);
+
+  TfrmMain window(dir.path(), dialogs);
+  QCOMPARE(window.isMaximized(), maximized);
+  const QRect normal = maximized ? window.normalGeometry() : window.geometry();
+  QCOMPARE(normal, expected.isNull() ? centred : expected);
+  QVERIFY(dialogs.errors.isEmpty());
+}
+
+// Closing writes the placement (normal state at the current pixels per inch) before the
+// answer, and the next start opens where the window was.
+void TestFrmMain::closingSavesPlacementThenAnswer() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  window->setGeometry(110, 70, 640, 480);
+  v.type(QStringLiteral("closing words"));
+  dialogs.answers = {true};
+  QVERIFY(window->close());
+
+  QCOMPARE(dialogs.questions.size(), 1);  // Confirm Save is checked
+  QCOMPARE(dir.read("answer1_this.txt"), QByteArray("closing words"));
+  const QByteArray ini = dir.read("userSettings.ini");
+  const QByteArray section = ini.mid(ini.indexOf("[TMainForm]"));
+  QCOMPARE(section, "[TMainForm]\r\nFlags=0\r\nShowCmd=1\r\nNormalPos=110,70,750,550\r\nPixelsPerInch=" +
+                        QByteArray::number(window->logicalDpiY()) + "\r\nColor=16777215\r\n");
+
+  TfrmMain again(dir.path(), dialogs);
+  QCOMPARE(again.geometry(), QRect(110, 70, 640, 480));
+}
+
+void TestFrmMain::closingWithAFailedSaveAsksBeforeLosingTheText() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  v.action("actConfirmSave")->trigger();
+  dir.remove("answer1_this.txt");
+  dir.blockWithFolder("answer1_this.txt");
+  v.type(QStringLiteral("do not lose"));
+
+  dialogs.answers = {false};  // do not close
+  QVERIFY(!window->close());
+  QCOMPARE(dialogs.errors.size(), 1);
+  QVERIFY(window->isVisible());
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral("do not lose"));
+
+  dialogs.answers = {true};  // close anyway
+  QVERIFY(window->close());
+  QVERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frm_main.moc"
