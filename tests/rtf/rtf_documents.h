@@ -1,0 +1,103 @@
+// The small documents whose RTF output is kept as golden files, by name. The reader test
+// converts the same files and looks for the texts listed here.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rtf_test_support.h"
+
+namespace duetto::rtf::testing {
+
+struct TGoldenDocument {
+  std::string name;
+  std::function<void(TTestEngine&)> build;  // between BeginDoc and EndDoc
+  std::vector<std::string> texts;           // UTF-8, in reading order
+  std::vector<std::string> links;           // link targets a reader must see
+};
+
+inline const std::vector<TGoldenDocument>& GoldenDocuments() {
+  using namespace duetto::engine;
+  static const std::vector<TGoldenDocument> documents = {
+      {"paragraph", [](TTestEngine& t) { t.Paragraph(u"Agenda for the meeting"); }, {"Agenda for the meeting"}, {}},
+      {"two_paragraphs",
+       [](TTestEngine& t) {
+         t.Paragraph(u"First question");
+         t.Paragraph(u"Second question");
+       },
+       {"First question", "Second question"},
+       {}},
+      {"escapes",
+       [](TTestEngine& t) { t.Paragraph(u"Back\\slash {braces} caf\u00E9"); },
+       {"Back\\slash {braces} caf\xC3\xA9"},
+       {}},
+      {"links",
+       [](TTestEngine& t) {
+         t.Paragraph(u"Web www.velmora.example and mail anna@velmora.example here");
+         t.Paragraph(u"File C:\\notes\\agenda.txt end");
+       },
+       {"Web www.velmora.example and mail anna@velmora.example here", "File C:\\notes\\agenda.txt end"},
+       {"http://www.velmora.example", "mailto:anna@velmora.example", "agenda.txt"}},
+      {"header_footer",
+       [](TTestEngine& t) {
+         t.engine.BeginHeader();
+         t.Paragraph(u"Header text");
+         t.engine.EndHeader();
+         t.engine.BeginFooter();
+         t.Paragraph(u"Footer text");
+         t.engine.EndFooter();
+         t.Paragraph(u"Page one");
+         t.engine.NewPage();
+         t.Paragraph(u"Page two");
+         t.engine.NewPage();
+         t.Paragraph(u"Page three");
+       },
+       {"Header text", "Page one", "Page two", "Page three", "Footer text"},
+       {}},
+      {"footer_rule",
+       [](TTestEngine& t) {
+         t.engine.BeginFooter();
+         t.Paragraph(u"Footer www.velmora.example");
+         t.engine.Line(0, 1, 170, 1);
+         t.engine.EndFooter();
+         t.Paragraph(u"Body one");
+         t.engine.NewPage();
+         t.Paragraph(u"Body two");
+       },
+       {"Body one", "Body two", "Footer www.velmora.example"},
+       {"http://www.velmora.example"}},
+      {"shapes",
+       [](TTestEngine& t) {
+         // The metafile form keeps the bitmap fallback's bytes free of any encoder's choices.
+         t.engine.ImageSettings().OutputImageFormat = ifBMP;
+         t.engine.Pen().Color = clNavy;
+         t.engine.Brush().Color = clYellow;
+         t.Paragraph(u"Shapes");
+         t.engine.Line(0, 10, 50, 10);
+         t.engine.Rectangle(0, 15, 10, 20);
+         t.engine.RoundRect(15, 15, 25, 20, 2, 2);
+         t.engine.Ellipse(30, 15, 40, 20);
+         t.engine.Polygon({{0, 25}, {10, 25}, {5, 30}});
+         t.engine.PolyLine({{15, 25}, {25, 25}, {20, 30}});
+         t.engine.Arc(0, 35, 4, 39, 4, 37, 0, 37);
+         t.engine.Chord(5, 35, 9, 39, 9, 37, 5, 37);
+         t.engine.Pie(10, 35, 14, 39, 14, 37, 10, 37);
+         t.engine.PolyBezier({{15, 35}, {16, 39}, {18, 35}, {19, 39}});
+       },
+       {"Shapes"},
+       {}},
+  };
+  return documents;
+}
+
+// The RTF of one golden document.
+inline std::string BuildGolden(const TGoldenDocument& document) {
+  TTestEngine t;
+  t.engine.BeginDoc();
+  document.build(t);
+  t.engine.EndDoc();
+  return t.Output();
+}
+
+}  // namespace duetto::rtf::testing
