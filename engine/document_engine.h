@@ -463,6 +463,7 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   void ComputeRegion();
   void ClosePage();
   void RenderPage(TgtPageItem& page, int pageNo);
+  void RenderBandItems(TgtItemList& items);
   void TearDown();
   void FireNotify(const TgtNotifyEvent& event);
   bool CanRecord(TgtCapabilities cap, TgtRenderItem kind) const;

@@ -1,10 +1,80 @@
-// The link finder.
+// The link finder: web addresses, e-mail addresses and file paths in a text.
 #include "engine/link_finder.h"
 
-#include <stdexcept>
+#include <array>
 
 namespace duetto::engine {
 
-std::u16string FindNextLink(std::u16string_view, int&) { throw std::logic_error("not implemented yet"); }
+namespace {
+
+char16_t ToLower(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
+  return c;
+}
+
+bool IsAsciiLetterOrDigit(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// The characters an address token runs over.
+bool IsTokenChar(char16_t c) {
+  if (IsAsciiLetterOrDigit(c)) return true;
+  switch (c) {
+    case u'%': case u'&': case u'+': case u'-': case u'.': case u'/': case u':': case u'=':
+    case u'?': case u'@': case u'_':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Characters a mail name may hold before the "@": letters (Latin letters beyond ASCII too),
+// digits, "-", "." and "_".
+bool IsMailNameChar(char16_t c) {
+  return IsAsciiLetterOrDigit(c) || c == u'-' || c == u'.' || c == u'_' || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+}  // namespace
+
+std::u16string FindNextLink(std::u16string_view text, int& position) {
+  const std::size_t offset = position > 0 ? static_cast<std::size_t>(position - 1) : 0;
+  if (offset >= text.size()) return {};
+  std::u16string rest(text.substr(offset));
+  for (auto& c : rest) c = ToLower(c);
+
+  static constexpr std::array<std::u16string_view, 5> kMarkers = {u"www.", u"ftp://", u"http://", u"@", u":\\"};
+  std::size_t best = rest.size();
+  int kind = -1;
+  for (int k = 0; k < static_cast<int>(kMarkers.size()); ++k) {
+    std::size_t at = rest.find(kMarkers[k]);
+    if (at == std::u16string::npos) continue;
+    if (k == 3) {
+      if (rest.find(u'.', at + 1) == std::u16string::npos) continue;  // not an address
+      while (at > 0 && IsMailNameChar(rest[at - 1])) --at;
+    } else if (k == 4) {
+      if (at == 0) continue;  // no drive letter before the colon
+      --at;
+    }
+    if (at < best) {
+      best = at;
+      kind = k;
+    }
+  }
+  if (kind < 0) return {};
+
+  std::size_t end = best;
+  if (kind == 4) {
+    const std::size_t lastSlash = rest.rfind(u'\\');
+    const std::size_t dot = rest.find(u'.', lastSlash + 1);
+    if (lastSlash == std::u16string::npos || dot == std::u16string::npos) return {};
+    const std::size_t blank = rest.find(u' ', dot);
+    end = blank == std::u16string::npos ? rest.size() : blank;
+  } else {
+    while (end < rest.size() && IsTokenChar(rest[end])) ++end;
+  }
+  if (end <= best) return {};
+  position = static_cast<int>(offset + best + 1);
+  return std::u16string(text.substr(offset + best, end - best));
+}
 
 }  // namespace duetto::engine

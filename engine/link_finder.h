@@ -4,9 +4,8 @@
 // Choices where the rule leaves room:
 // - An "@" with no "." after it is not an address and is no candidate at all: the other
 //   four markers are still found in the same text (the empty text when there is none).
-// - The end of a path token is measured in the same text as its start: the blank that ends
-//   it is searched from the first "." after the last "\" of the part of the text that starts
-//   at the token.
+// - The end of a path token is found in the same text as its start: both are positions in
+//   the part of the text from `position` on, and the token is cut from that part.
 #pragma once
 
 #include <string>

@@ -1,24 +1,244 @@
-// Text measurement through fontconfig and FreeType.
+// Text measurement through fontconfig (family lookup, aliases such as "Arial" → Liberation
+// Sans) and FreeType (whole-pixel metrics). Faces, size metrics and advances are cached.
 #include "engine/text_measure.h"
 
+#include <cmath>
+#include <map>
 #include <stdexcept>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 namespace duetto::engine {
 
-struct TFreeTypeTextMeasurer::Impl {};
+namespace {
 
-std::optional<TFontFileMatch> FindFontFile(const std::string&, bool, bool) {
-  throw std::logic_error("not implemented yet");
+struct FcPatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+class FreeTypeLibrary {
+ public:
+  FreeTypeLibrary() {
+    if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType could not be initialised");
+  }
+  ~FreeTypeLibrary() { FT_Done_FreeType(library_); }
+  FreeTypeLibrary(const FreeTypeLibrary&) = delete;
+  FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
+  FT_Library get() const { return library_; }
+
+ private:
+  FT_Library library_ = nullptr;
+};
+
+class FreeTypeFace {
+ public:
+  FreeTypeFace(FT_Library library, const std::string& path, int index) {
+    if (FT_New_Face(library, path.c_str(), index, &face_) != 0) {
+      throw std::runtime_error("Font file could not be opened: " + path);
+    }
+  }
+  ~FreeTypeFace() { FT_Done_Face(face_); }
+  FreeTypeFace(const FreeTypeFace&) = delete;
+  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+  FT_Face get() const { return face_; }
+
+ private:
+  FT_Face face_ = nullptr;
+};
+
+bool FontconfigReady() {
+  static const bool ready = FcInit() == FcTrue;
+  return ready;
 }
+
+}  // namespace
+
+std::optional<TFontFileMatch> FindFontFile(const std::string& family, bool bold, bool italic) {
+  if (!FontconfigReady()) return std::nullopt;
+  FcPatternPtr pattern(FcPatternCreate());
+  if (!pattern) return std::nullopt;
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!match) return std::nullopt;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
+  TFontFileMatch found;
+  found.Path = reinterpret_cast<const char*>(file);
+  int index = 0;
+  if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) found.FaceIndex = index;
+  FcChar8* foundFamily = nullptr;
+  if (FcPatternGetString(match.get(), FC_FAMILY, 0, &foundFamily) == FcResultMatch && foundFamily) {
+    found.Family = reinterpret_cast<const char*>(foundFamily);
+  }
+  return found;
+}
+
+struct TFreeTypeTextMeasurer::Impl {
+  struct FaceEntry;
+  struct SizeCache {
+    FaceEntry* owner = nullptr;
+    TFontPixelMetrics metrics;
+    std::vector<std::int16_t> bmp;  // advance per BMP code unit, -1 = not yet measured
+    std::unordered_map<char32_t, int> astral;
+  };
+  struct FaceEntry {
+    std::unique_ptr<FreeTypeFace> face;
+    std::map<int, SizeCache> sizes;  // by em pixels
+    int activeEm = -1;
+  };
+  using FaceKey = std::tuple<std::string, bool, bool>;
+
+  FreeTypeLibrary library;
+  std::map<FaceKey, FaceEntry*> byFont;
+  std::map<std::pair<std::string, int>, std::unique_ptr<FaceEntry>> byFile;
+  std::string pinnedFile;
+
+  // The last lookup, so a run of measurements in one font skips the maps.
+  std::string lastName;
+  bool lastBold = false;
+  bool lastItalic = false;
+  int lastEm = -1;
+  FaceEntry* lastFace = nullptr;
+  SizeCache* lastSize = nullptr;
+
+  FaceEntry& Face(const TFont& font) {
+    FaceKey key{font.Name, font.Style.Bold, font.Style.Italic};
+    auto it = byFont.find(key);
+    if (it != byFont.end()) return *it->second;
+    std::string path = pinnedFile;
+    int index = 0;
+    if (path.empty()) {
+      auto match = FindFontFile(font.Name, font.Style.Bold, font.Style.Italic);
+      if (!match) throw std::runtime_error("No font found for " + font.Name);
+      path = match->Path;
+      index = match->FaceIndex;
+    }
+    auto& slot = byFile[{path, index}];
+    if (!slot) {
+      slot = std::make_unique<FaceEntry>();
+      slot->face = std::make_unique<FreeTypeFace>(library.get(), path, index);
+    }
+    byFont.emplace(key, slot.get());
+    return *slot;
+  }
+
+  void Activate(FaceEntry& entry, int em) {
+    if (entry.activeEm != em) {
+      FT_Set_Pixel_Sizes(entry.face->get(), 0, static_cast<FT_UInt>(em));
+      entry.activeEm = em;
+    }
+  }
+
+  SizeCache& Size(FaceEntry& entry, int em) {
+    auto it = entry.sizes.find(em);
+    if (it != entry.sizes.end()) return it->second;
+    SizeCache& cache = entry.sizes[em];
+    cache.owner = &entry;
+    cache.metrics.EmPixels = em;
+    FT_Face face = entry.face->get();
+    const double upem = face->units_per_EM ? face->units_per_EM : 2048;
+    double ascent = face->ascender;
+    double descent = -face->descender;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+      if (os2->usWinAscent + os2->usWinDescent > 0) {
+        ascent = os2->usWinAscent;
+        descent = os2->usWinDescent;
+      }
+    }
+    // Whole pixels rounded outwards, as the rasteriser reserves them.
+    cache.metrics.Ascent = static_cast<int>(std::ceil(ascent * em / upem - 1e-9));
+    cache.metrics.Descent = static_cast<int>(std::ceil(descent * em / upem - 1e-9));
+    cache.bmp.assign(0x10000, -1);
+    return cache;
+  }
+
+  SizeCache& Lookup(const TFont& font, int pixelsPerInch) {
+    const int em = static_cast<int>(std::lround(font.Size * static_cast<double>(pixelsPerInch) / 72.0));
+    if (lastSize && lastEm == em && lastBold == font.Style.Bold && lastItalic == font.Style.Italic &&
+        lastName == font.Name) {
+      return *lastSize;
+    }
+    FaceEntry& entry = Face(font);
+    SizeCache& size = Size(entry, em);
+    lastName = font.Name;
+    lastBold = font.Style.Bold;
+    lastItalic = font.Style.Italic;
+    lastEm = em;
+    lastFace = &entry;
+    lastSize = &size;
+    return size;
+  }
+
+  int Advance(SizeCache& size, char32_t cp) {
+    if (cp < 0x10000) {
+      std::int16_t& slot = size.bmp[cp];
+      if (slot >= 0) return slot;
+      slot = static_cast<std::int16_t>(MeasureGlyph(size, cp));
+      return slot;
+    }
+    auto it = size.astral.find(cp);
+    if (it != size.astral.end()) return it->second;
+    const int advance = MeasureGlyph(size, cp);
+    size.astral.emplace(cp, advance);
+    return advance;
+  }
+
+  int MeasureGlyph(SizeCache& size, char32_t cp) {
+    if (size.metrics.EmPixels <= 0) return 0;
+    Activate(*size.owner, size.metrics.EmPixels);
+    FT_Face face = size.owner->face->get();
+    const FT_UInt glyph = FT_Get_Char_Index(face, cp);
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0) return 0;
+    const long advance = (face->glyph->advance.x + 32) >> 6;
+    return advance > 0 ? static_cast<int>(std::min<long>(advance, 32767)) : 0;
+  }
+};
 
 TFreeTypeTextMeasurer::TFreeTypeTextMeasurer() : impl_(std::make_unique<Impl>()) {}
 TFreeTypeTextMeasurer::~TFreeTypeTextMeasurer() = default;
-TSize TFreeTypeTextMeasurer::TextExtent(std::u16string_view, const TFont&, int) {
-  throw std::logic_error("not implemented yet");
+
+TSize TFreeTypeTextMeasurer::TextExtent(std::u16string_view text, const TFont& font, int pixelsPerInch) {
+  if (text.empty()) return {};
+  auto& size = impl_->Lookup(font, pixelsPerInch);
+  long width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    width += impl_->Advance(size, cp);
+  }
+  return {static_cast<int>(width), size.metrics.Height()};
 }
-TFontPixelMetrics TFreeTypeTextMeasurer::Metrics(const TFont&, int) { throw std::logic_error("not implemented yet"); }
-int TFreeTypeTextMeasurer::CharAdvance(char16_t, const TFont&, int) { throw std::logic_error("not implemented yet"); }
-void TFreeTypeTextMeasurer::PinFontFile(const std::string&) {}
+
+TFontPixelMetrics TFreeTypeTextMeasurer::Metrics(const TFont& font, int pixelsPerInch) {
+  return impl_->Lookup(font, pixelsPerInch).metrics;
+}
+
+int TFreeTypeTextMeasurer::CharAdvance(char16_t ch, const TFont& font, int pixelsPerInch) {
+  return impl_->Advance(impl_->Lookup(font, pixelsPerInch), ch);
+}
+
+void TFreeTypeTextMeasurer::PinFontFile(const std::string& path) {
+  impl_->pinnedFile = path;
+  impl_->byFont.clear();
+  impl_->lastSize = nullptr;
+  impl_->lastFace = nullptr;
+}
 
 std::shared_ptr<ITextMeasurer> DefaultTextMeasurer() {
   static std::shared_ptr<ITextMeasurer> measurer = std::make_shared<TFreeTypeTextMeasurer>();
