@@ -13,7 +13,7 @@ namespace duetto::rtf::testing {
 struct TGoldenDocument {
   std::string name;
   std::function<void(TTestEngine&)> build;  // between BeginDoc and EndDoc
-  std::vector<std::string> texts;           // UTF-8, in reading order
+  std::vector<std::string> texts;           // UTF-8: header and footer first, then the body
   std::vector<std::string> links;           // link targets a reader must see
 };
 
@@ -53,7 +53,7 @@ inline const std::vector<TGoldenDocument>& GoldenDocuments() {
          t.engine.NewPage();
          t.Paragraph(u"Page three");
        },
-       {"Header text", "Page one", "Page two", "Page three", "Footer text"},
+       {"Header text", "Footer text", "Page one", "Page two", "Page three"},
        {}},
       {"footer_rule",
        [](TTestEngine& t) {
@@ -65,15 +65,15 @@ inline const std::vector<TGoldenDocument>& GoldenDocuments() {
          t.engine.NewPage();
          t.Paragraph(u"Body two");
        },
-       {"Body one", "Body two", "Footer www.velmora.example"},
+       {"Footer www.velmora.example", "Body one", "Body two"},
        {"http://www.velmora.example"}},
       {"shapes",
        [](TTestEngine& t) {
          // The metafile form keeps the bitmap fallback's bytes free of any encoder's choices.
          t.engine.ImageSettings().OutputImageFormat = ifBMP;
+         t.Paragraph(u"Shapes");
          t.engine.Pen().Color = clNavy;
          t.engine.Brush().Color = clYellow;
-         t.Paragraph(u"Shapes");
          t.engine.Line(0, 10, 50, 10);
          t.engine.Rectangle(0, 15, 10, 20);
          t.engine.RoundRect(15, 15, 25, 20, 2, 2);

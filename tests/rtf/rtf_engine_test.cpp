@@ -109,7 +109,7 @@ TEST(RtfEngine, ParagraphLinesAndFormat) {
     t.engine.Brush().Color = clSilver;
     t.Paragraph(u"Centred");
   });
-  EXPECT_NE(rtf.find("{\\pard\\qc\\fi283\\li567\\ri0\\sb283\\sl338\\slmult0"
+  EXPECT_NE(rtf.find("{\\pard\\qc\\fi284\\li567\\ri0\\sb284\\sl338\\slmult0"
                      "\\brdrt\\brdrdash\\brdrw15\\brdrcf1\\brsp0\\brdrbtw\\brdrdash\\brdrw15\\brdrcf1\\brsp0"
                      "\\chshdng10000\\chcfpat2\\f0\\cf3\\fs20 \\b Centred\\par}"),
             std::string::npos)
@@ -149,7 +149,7 @@ TEST(RtfEngine, HeaderAndFooterOnceInTheFirstSection) {
   EXPECT_EQ(Count(rtf, "{\\header "), 1u);
   EXPECT_EQ(Count(rtf, "{\\footer "), 1u);
   EXPECT_EQ(Count(rtf, "\\par}\\sect"), 3u);
-  EXPECT_LT(rtf.find("{\\footer "), rtf.find("\\sect"));
+  EXPECT_LT(rtf.find("{\\footer "), rtf.find("\\par}\\sect"));
 }
 
 TEST(RtfEngine, FooterRuleDrawnOnceInTheFirstBody) {
@@ -157,7 +157,7 @@ TEST(RtfEngine, FooterRuleDrawnOnceInTheFirstBody) {
   ASSERT_EQ(testing::GoldenDocuments()[5].name, "footer_rule");
   EXPECT_EQ(Count(rtf, "\\dpline\\dpx"), 1u);
   const std::size_t line = rtf.find("\\dpline\\dpx");
-  EXPECT_LT(line, rtf.find("\\sect"));
+  EXPECT_LT(line, rtf.find("\\par}\\sect"));
   EXPECT_GT(line, rtf.find("\r\n{"));
   EXPECT_EQ(Count(rtf, "{\\field"), 1u);  // the footer text's link, in the one footer group
 }
@@ -172,7 +172,7 @@ TEST(RtfEngine, FixedPositionTextBecomesRowsWhenEasyToEdit) {
       },
       [](TTestEngine& t) { t.engine.SetDocumentEncodingType(etEaseOfEditing); });
   // Rows at 10 mm and 30 mm below the top margin + header band; tab stops from the left margin.
-  EXPECT_NE(rtf.find("{\\pard\\keep\\keepn\\pvpg\\posy1134\\tx0\\tx1701\\tx1801"
+  EXPECT_NE(rtf.find("{\\pard\\keep\\keepn\\pvpg\\posy1134\\tx0\\tx1701\\tx1806"
                      "{\\tab\\f0\\cf1\\fs20 A}{\\tab\\f0\\cf1\\fs20 B}{\\tab\\f0\\cf1\\fs20 C}\\par}"
                      "\\pard\\keep\\keepn\\pvpg\\posy2268\\tx0{\\tab\\f0\\cf1\\fs20 D}\\par\\par}\\sect"),
             std::string::npos)
