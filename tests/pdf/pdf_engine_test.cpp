@@ -2,6 +2,8 @@
 // external checkers. Every PDF written here also passes `qpdf --check`.
 #include "engine/pdf/pdf_engine.h"
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,39 @@ TEST(PdfDocument, ObjectOrderOfTwoPagesWithTwoFonts) {
               std::string::npos);
     EXPECT_NE(ObjectText(s, 15).find("15 0 obj\r\n<<\r\n/Type /FontDescriptor/FontName /Arial,Bold /Flags 32/FontBBox["),
               std::string::npos);
+}
+
+TEST(PdfDocument, PagesLeftOutByTheFilterLeaveNoGapInThePageTree) {
+    MemoryPdf pdf;
+    pdf.engine.SetPagesToRender("2");
+    pdf.engine.BeginDoc();
+    pdf.engine.TextOut(72, 72, u"one");
+    pdf.engine.NewPage();
+    pdf.engine.TextOut(72, 72, u"two");
+    pdf.engine.NewPage();
+    pdf.engine.TextOut(72, 72, u"three");
+    const std::string s = Finish(pdf);
+    EXPECT_EQ(ObjectText(s, 2), "2 0 obj\r\n<<\r\n/Type/Pages/Count 1/Kids [6 0 R]\r\n>>\r\nendobj\r\n");
+    const std::string content = StreamData(s, 7);
+    EXPECT_NE(content.find("(two) Tj"), std::string::npos);
+    EXPECT_NE(content.find("72.0000 769.0104 Td"), std::string::npos);  // 10 points: baseline 9 below the top
+}
+
+TEST(PdfDocument, WritesTheFileNamedAfterFileNameWithItsExtension) {
+    const std::string dir = test::RunCommand("mktemp -d /tmp/duetto_pdf_XXXXXX | tr -d '\\n'");
+    TgtPDFEngine engine;
+    engine.Preferences().SetOpenAfterCreate(false);
+    engine.Preferences().SetShowSetupDialog(false);
+    engine.SetFileName(dir + "/agenda.txt");
+    engine.BeginDoc();
+    engine.TextOut(1, 1, u"On disk");
+    engine.EndDoc();
+    EXPECT_EQ(engine.OutputFiles(), (std::vector<std::string>{dir + "/agenda.pdf"}));
+    std::ifstream in(dir + "/agenda.pdf", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.rfind("%PDF-1.4", 0), 0u);
+    EXPECT_EQ(test::QpdfProblems(bytes), "");
+    test::RunCommand("rm -rf '" + dir + "'");
 }
 
 TEST(PdfText, TextBlockOperators) {
