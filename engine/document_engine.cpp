@@ -697,13 +697,15 @@ void TgtCustomDocumentEngine::WrapText(std::u16string_view text, TgtTextLines& l
         // wider than its line is cut at character boundaries first.
         std::u16string_view rest = word;
         double restWidth = w;
-        bool reuse = lines.back().empty() && (lines.size() >= 2 || firstLineWidth > 0);
+        // Only a word that must be cut anyway may start on the current line when that line is
+        // still empty (no empty line is left in front of it).
+        bool reuse = w > lineWidth && lines.back().empty() && widthOf(rest.substr(0, 1)) <= available();
         for (;;) {
           if (!reuse) lines.emplace_back();
           reuse = false;
           const double limit = available();
           if (restWidth <= limit) {
-            lines.back() = lines.back().empty() ? std::u16string(rest) : lines.back() + std::u16string(rest);
+            lines.back() += std::u16string(rest);
             room = limit - widthOf(lines.back());
             break;
           }

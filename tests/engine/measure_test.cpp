@@ -1,0 +1,50 @@
+// Font measurement through fontconfig and FreeType with the installed fonts.
+#include <gtest/gtest.h>
+
+#include "engine/text_measure.h"
+
+namespace duetto::engine {
+namespace {
+
+TEST(FontLookup, ArialResolvesToAMetricCompatibleFace) {
+  const auto match = FindFontFile("Arial", false, false);
+  ASSERT_TRUE(match.has_value());
+  EXPECT_EQ(match->Family, "Liberation Sans");
+  const auto bold = FindFontFile("Arial", true, false);
+  ASSERT_TRUE(bold.has_value());
+  EXPECT_NE(bold->Path, match->Path);
+}
+
+TEST(FreeTypeMeasurer, EmSizesAndWholePixelMetrics) {
+  TFreeTypeTextMeasurer measurer;
+  struct Row { int points; int em; };
+  for (const Row& r : {Row{8, 11}, Row{10, 13}, Row{12, 16}}) {
+    TFont font;
+    font.Size = r.points;
+    const auto metrics = measurer.Metrics(font, 96);
+    EXPECT_EQ(metrics.EmPixels, r.em) << r.points;
+    // Liberation Sans carries Arial's Windows ascent and descent (1854 and 434 per 2048).
+    EXPECT_EQ(metrics.Ascent, (1854 * r.em + 2047) / 2048) << r.points;
+    EXPECT_EQ(metrics.Descent, (434 * r.em + 2047) / 2048) << r.points;
+    EXPECT_EQ(measurer.TextExtent(u"W", font, 96).cy, metrics.Height());
+  }
+}
+
+TEST(FreeTypeMeasurer, WidthIsTheSumOfWholePixelAdvances) {
+  TFreeTypeTextMeasurer measurer;
+  TFont font;
+  const std::u16string text = u"Quarterly review: goals, résumé";
+  int sum = 0;
+  for (char16_t c : text) sum += measurer.CharAdvance(c, font, 96);
+  EXPECT_EQ(measurer.TextExtent(text, font, 96).cx, sum);
+  EXPECT_EQ(measurer.TextExtent(u"", font, 96), (TSize{0, 0}));
+  TFont bold = font;
+  bold.Style.Bold = true;
+  EXPECT_GT(measurer.TextExtent(u"mmmm", bold, 96).cx, 0);
+  EXPECT_EQ(measurer.CharAdvance(u' ', font, 96) * 4, measurer.TextExtent(u"    ", font, 96).cx);
+  // Twice the resolution, (about) twice the width.
+  EXPECT_NEAR(measurer.TextExtent(text, font, 192).cx, 2.0 * sum, 0.1 * sum);
+}
+
+}  // namespace
+}  // namespace duetto::engine
