@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -124,7 +125,7 @@ void TfrmMain::BuildWidgets() {
   RichEdit2_->setFont(makeFont("Tahoma", 10));
   RichEdit2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QPalette grey = RichEdit2_->palette();
-  grey.setColor(QPalette::Text, grey.color(QPalette::Disabled, QPalette::Text));
+  grey.setColor(QPalette::Text, QColor(128, 128, 128));  // the classic grey-text colour
   RichEdit2_->setPalette(grey);
   column->addWidget(RichEdit2_);
   layout->addWidget(content, 1);
@@ -241,11 +242,21 @@ void TfrmMain::CreationStep() {
 
 bool TfrmMain::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
-  if (event->type() == QEvent::WindowActivate && !sessionStarted_) {
-    sessionStarted_ = true;  // once only, even if the session start fails
-    runGuarded(dialogs_, [this] { StartSession(); });
-  }
+  if (event->type() == QEvent::WindowActivate) StartSessionOnce();
   return handled;
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // A desktop without a window manager never activates the window; start the session once
+  // the first showing is complete all the same.
+  if (!sessionStarted_) QTimer::singleShot(0, this, [this] { StartSessionOnce(); });
+}
+
+void TfrmMain::StartSessionOnce() {
+  if (sessionStarted_) return;
+  sessionStarted_ = true;  // once only, even if the session start fails
+  runGuarded(dialogs_, [this] { StartSession(); });
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -78,11 +78,13 @@ class TfrmMain : public QMainWindow {
   // Stores the current answer; `ask` is true for the implicit saves (Next, Previous,
   // closing). A failed write throws and leaves the editor's text and modified flag alone.
   void SaveAnswer(bool ask);
-  // Runs once, when the window first becomes the active window.
+  // Runs once, when the window first becomes the active window (or, where the desktop never
+  // activates it, right after it is first shown).
   void StartSession();
 
  protected:
   bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -92,6 +94,7 @@ class TfrmMain : public QMainWindow {
   QAction* AddCommand(QMenu* menu, const QString& caption, void (TfrmMain::*command)(),
                       const QKeySequence& shortcut = {});
   void CreationStep();
+  void StartSessionOnce();
   void ApplyNavigationState();
   void SaveWindowPlacement();
   void RestoreWindowPlacement();

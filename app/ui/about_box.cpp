@@ -1,0 +1,147 @@
+// The About box: picture at the left, the program's texts at the right, one OK button.
+#include "app/ui/about_box.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/core/web_links.h"
+#include "app/ui/window_parts.h"
+
+namespace duetto::ui {
+namespace {
+
+constexpr int kPictureWidth = 164;
+
+QLabel* makeText(QWidget* parent, const char* name, int pointSize, bool bold, const QColor& colour) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setFont(makeFont("Tahoma", pointSize, bold));
+  label->setTextFormat(Qt::PlainText);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent) { setCursor(Qt::PointingHandCursor); }
+
+void TUrlLabel::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
+    onClick();
+  }
+}
+
+QPixmap TAboutBox::drawPicture(int width, int height) {
+  QPixmap picture(width, height);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  // The banners' deep blue, fading towards the bottom, with the two overlapping rings.
+  QLinearGradient band(0, 0, 0, height);
+  band.setColorAt(0.0, QColor(0x12, 0x3a, 0x6b));
+  band.setColorAt(0.55, QColor(0x1f, 0x6f, 0xa8));
+  band.setColorAt(1.0, QColor(0xb9, 0xd6, 0xec));
+  p.fillRect(picture.rect(), band);
+  const double r = width * 0.22;
+  const QPointF centre(width / 2.0 - r * 0.55, height * 0.22);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(255, 255, 255, 230), width / 28.0));
+  p.drawEllipse(centre, r, r);
+  p.setPen(QPen(QColor(0xf2, 0xb1, 0x34), width / 28.0));
+  p.drawEllipse(centre + QPointF(r * 1.1, 0), r, r);
+  return picture;
+}
+
+TAboutBox::TAboutBox(const workbook::TAboutTexts& texts, std::filesystem::path programFile,
+                     engine::TFormatSettings formats, engine::ILauncher& launcher, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      programFile_(std::move(programFile)),
+      formats_(std::move(formats)),
+      launcher_(launcher) {
+  setObjectName(QStringLiteral("AboutBox"));
+  setWindowTitle(QString::fromUtf8(workbook::kAboutCaption.data(),
+                                   static_cast<qsizetype>(workbook::kAboutCaption.size())));
+  makeWhite(this);
+  setFixedSize(450, 340);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* picture = new QLabel(this);
+  picture->setObjectName(QStringLiteral("picture"));
+  picture->setFixedWidth(kPictureWidth);
+  picture->setPixmap(drawPicture(kPictureWidth, 340));
+  picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  layout->addWidget(picture);
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::VLine);
+  divider->setFrameShadow(QFrame::Sunken);
+  layout->addWidget(divider);
+
+  auto* right = new QVBoxLayout;
+  right->setContentsMargins(16, 18, 14, 12);
+  right->setSpacing(4);
+  const QColor grey(128, 128, 128);
+  appName_ = makeText(this, "appName", 10, true, grey);
+  appName_->setText(qs(texts.appName));
+  version_ = makeText(this, "version", 10, false, grey);
+  version_->setText(qs(texts.version));
+  build_ = makeText(this, "Build", 8, false, grey);
+  right->addWidget(appName_);
+  right->addWidget(version_);
+  right->addWidget(build_);
+  right->addSpacing(10);
+  right->addWidget(makeLine(this));
+  right->addSpacing(10);
+  auto* visit = makeText(this, "visit", 8, false, grey);
+  visit->setText(qs(workbook::kVisitWebSiteText));
+  right->addWidget(visit);
+
+  url_ = new TUrlLabel(this);
+  url_->setObjectName(QStringLiteral("url"));
+  url_->setFont(makeFont("Tahoma", 8));
+  url_->setTextFormat(Qt::PlainText);
+  QPalette navy = url_->palette();
+  navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+  url_->setPalette(navy);
+  url_->setText(qs(texts.webAddress));
+  url_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // the hand only over the text
+  workbook::TWebAddresses sites = workbook::defaultWebAddresses();
+  sites.maker = texts.webAddress;
+  url_->onClick = [this, homePage = workbook::webLinkUrl(workbook::TWebLink::wlHomePage, sites)] {
+    workbook::openQuietly(launcher_, homePage);
+  };
+  right->addWidget(url_, 0, Qt::AlignLeft);
+  right->addSpacing(10);
+  legal_ = makeText(this, "legalNotice", 8, false, grey);
+  legal_->setText(qs(texts.legalNotice));
+  legal_->setWordWrap(true);
+  right->addWidget(legal_);
+  right->addStretch(1);
+
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_->setObjectName(QStringLiteral("btnOK"));
+  ok_->setFixedSize(75, 25);
+  ok_->setDefault(true);
+  right->addWidget(ok_, 0, Qt::AlignRight);
+  layout->addLayout(right, 1);
+
+  // OK is also the cancel button: Escape (QDialog::reject) closes the box like OK does.
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+  build_->setText(qs(workbook::buildLine(workbook::fileModificationTime(programFile_), formats_)));
+  QDialog::showEvent(event);
+}
+
+}  // namespace duetto::ui

@@ -1,0 +1,67 @@
+// TAboutBox: the About box. Its texts (name, version, legal notice, web address) are fixed when
+// it is created; the build line is read from the executable's modification time each time it
+// is shown. A click on the web address opens the maker's home page.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/core/about_info.h"
+#include "engine/services.h"
+
+class QPushButton;
+
+namespace duetto::ui {
+
+// The web address label: a pointing hand while the mouse is over it, and a click runs
+// `onClick`.
+class TUrlLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit TUrlLabel(QWidget* parent = nullptr);
+  std::function<void()> onClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class TAboutBox : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `programFile` is the executable whose modification time the build line shows; `formats`
+  // are the system's date and time formats; `launcher` opens the home page.
+  TAboutBox(const workbook::TAboutTexts& texts, std::filesystem::path programFile,
+            engine::TFormatSettings formats, engine::ILauncher& launcher,
+            QWidget* parent = nullptr);
+
+  QLabel* appName() const { return appName_; }
+  QLabel* version() const { return version_; }
+  QLabel* Build() const { return build_; }
+  TUrlLabel* url() const { return url_; }
+  QLabel* legalNotice() const { return legal_; }
+  QPushButton* okButton() const { return ok_; }
+
+  // The tall picture at the left, drawn to the program's banner artwork.
+  static QPixmap drawPicture(int width, int height);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  std::filesystem::path programFile_;
+  engine::TFormatSettings formats_;
+  engine::ILauncher& launcher_;
+  QLabel* appName_ = nullptr;
+  QLabel* version_ = nullptr;
+  QLabel* build_ = nullptr;
+  TUrlLabel* url_ = nullptr;
+  QLabel* legal_ = nullptr;
+  QPushButton* ok_ = nullptr;
+};
+
+}  // namespace duetto::ui
