@@ -67,7 +67,7 @@ TCheckForm::TCheckForm(QWidget* parent)
   buttons->addStretch(1);
   download_ = new QPushButton(QStringLiteral("&Go to Download Web Site"), this);
   download_->setObjectName(QStringLiteral("btnDownload"));
-  download_->setFixedSize(160, 25);
+  download_->setFixedSize(170, 25);
   download_->setDefault(true);
   close_ = new QPushButton(QStringLiteral("&Close"), this);
   close_->setObjectName(QStringLiteral("btnClose"));
