@@ -88,20 +88,22 @@ TEST_F(UpdateCheckTest, EveryServerFailureEndsInTheWarning) {
     struct Case {
         const char* name;
         TestHttpResponse served;
+        std::chrono::milliseconds overallTimeout;
     };
     const std::string versionFile = "[DuettoMeetings]\r\nCurrentVersion=1.0.0.2";
+    const std::chrono::milliseconds usual = net::CurlClientLimits{}.overallTimeout;
     const Case cases[] = {
-        {"not found, with a body", {404, "Not Found", {}, versionFile}},
-        {"server error, empty body", {500, "Internal Server Error", {}, ""}},
-        {"redirect without a target", {302, "Found", {}, versionFile}},
-        {"body over the limit", {200, "OK", {}, std::string(64 * 1024 + 1, 'x')}},
-        {"never answers", {200, "OK", {}, "", false, true}},
+        {"not found, with a body", {404, "Not Found", {}, versionFile}, usual},
+        {"server error, empty body", {500, "Internal Server Error", {}, ""}, usual},
+        {"redirect without a target", {302, "Found", {}, versionFile}, usual},
+        {"body over the limit", {200, "OK", {}, std::string(64 * 1024 + 1, 'x')}, usual},
+        {"never answers", {200, "OK", {}, "", false, true}, std::chrono::milliseconds(300)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestHttpServer server(c.served);
         net::CurlClientLimits limits;
-        limits.overallTimeout = std::chrono::milliseconds(300);  // "never answers" ends here
+        limits.overallTimeout = c.overallTimeout;
         net::TCurlHttpClient client(limits);
         const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
         EXPECT_EQ(result.status, TUpdateCheckStatus::ucFailed);
