@@ -1,0 +1,138 @@
+// duetto-agenda: writes the agenda of the meeting stored in a data folder as PDF or RTF with
+// the desktop program's own builder, without dialogs and without opening a viewer. The data
+// folder is only read: no missing data file is created and nothing is saved.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "app/core/agenda_builder.h"
+#include "app/core/answer_store.h"
+#include "app/core/user_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace duetto::workbook;
+
+constexpr std::string_view kUsage =
+    "Usage: duetto-agenda [--data DIR] --pdf FILE\n"
+    "       duetto-agenda [--data DIR] --rtf FILE\n"
+    "\n"
+    "Writes the agenda of the Duetto Meetings meeting stored in DIR (questions.txt,\n"
+    "answer<n>_this.txt, userSettings.ini) as a PDF or RTF document, exactly as the\n"
+    "program's \"Save to PDF\" and \"Save to RTF\" do, without dialogs and without opening\n"
+    "a viewer. The data folder is only read; no data file is created or changed.\n"
+    "\n"
+    "  --data DIR   the data folder (default: the folder of this program)\n"
+    "  --pdf FILE   write a PDF document to FILE\n"
+    "  --rtf FILE   write an RTF document to FILE\n"
+    "  --help       show this text\n"
+    "\n"
+    "FILE's extension is replaced by .pdf or .rtf (one is added when it has none); an\n"
+    "existing file of that name is overwritten. The path written is printed on success.\n"
+    "Exit status: 0 written, 1 the export failed, 2 wrong arguments.\n";
+
+struct TOptions {
+    fs::path dataFolder;
+    std::string extension;  // "pdf" or "rtf"
+    std::string output;
+    bool help = false;
+};
+
+// The folder of the running executable, as the desktop program takes it (never the working
+// directory); empty when it cannot be found.
+fs::path ProgramDirectory() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+int UsageError(const std::string& text) {
+    std::cerr << "duetto-agenda: " << text << "\n" << "Try 'duetto-agenda --help'.\n";
+    return 2;
+}
+
+// Parses the arguments; an error text on failure.
+std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& options) {
+    bool haveData = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::optional<std::string> value;
+        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return std::nullopt;
+        }
+        if (arg != "--data" && arg != "--pdf" && arg != "--rtf") return "unknown argument '" + arg + "'";
+        if (!value) {
+            if (i + 1 >= argc) return "'" + arg + "' needs a value";
+            value = argv[++i];
+        }
+        if (value->empty()) return "'" + arg + "' needs a value";
+        if (arg == "--data") {
+            if (haveData) return "'--data' given twice";
+            haveData = true;
+            options.dataFolder = *value;
+        } else {
+            if (!options.extension.empty()) return "give exactly one of '--pdf' and '--rtf'";
+            options.extension = arg.substr(2);
+            options.output = *value;
+        }
+    }
+    if (options.extension.empty()) return "give one of '--pdf FILE' and '--rtf FILE'";
+    if (!haveData) {
+        options.dataFolder = ProgramDirectory();
+        if (options.dataFolder.empty()) return "the program's folder is unknown; give '--data DIR'";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TOptions options;
+    if (const auto error = ParseArguments(argc, argv, options)) return UsageError(*error);
+    if (options.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(options.dataFolder, ec)) {
+        std::cerr << "duetto-agenda: the data folder \"" << options.dataFolder.string()
+                  << "\" does not exist or is not a folder\n";
+        return 1;
+    }
+
+    // Only reading steps: the question list and, inside the builder, the details and the
+    // answer files. The desktop program's "create what is missing" steps are not taken.
+    TAnswerStore store(options.dataFolder);
+    store.LoadQuestions();
+    const TSettingsFile settingsFile(options.dataFolder);
+    TUserSettings userSettings;
+
+    const TAgendaResult result = ExportAgenda(
+        options.extension, TAgendaSources{store, settingsFile, userSettings},
+        [&](const TSaveFileRequest&) -> std::optional<std::string> { return options.output; });
+
+    switch (result.outcome) {
+        case TAgendaOutcome::Written:
+            std::cout << result.path << "\n";
+            return 0;
+        case TAgendaOutcome::Failed:
+            std::cerr << "duetto-agenda: There was a problem creating the document.\n"
+                      << "duetto-agenda: " << result.errorDetail << "\n";
+            return 1;
+        case TAgendaOutcome::Cancelled:
+        case TAgendaOutcome::NotBegun:
+            break;
+    }
+    std::cerr << "duetto-agenda: the document was not begun\n";
+    return 1;
+}

@@ -1,0 +1,77 @@
+// The agenda export: BuildAgenda writes all questions with this meeting's answers, headed by
+// the user's details and the date, through a document engine, and ExportAgenda runs the whole
+// command around it (engine created, built, destroyed). The desktop program and the
+// command-line tool both go through here; neither knows the page layout.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/core/answer_store.h"
+#include "app/core/user_settings.h"
+#include "engine/document_engine.h"
+
+namespace duetto::workbook {
+
+// The one message the user sees when an export fails; "\r\n" is a line break.
+inline constexpr std::string_view kAgendaErrorMessage =
+    "There was a problem creating the document.\r\nPlease try again.";
+
+// What the save dialog is asked to show.
+struct TSaveFileRequest {
+    std::string proposedName;      // "Duetto Document"
+    std::string defaultExtension;  // "pdf" or "rtf", without the dot; appended to a bare name
+    std::string filter;            // the one file-type entry, e.g. "Rich Text Format (*.rtf)"
+};
+
+// The save dialog (overwrite prompt, no read-only option, resizable): the chosen path in
+// UTF-8, or nothing when the user cancels.
+using TChooseSaveFile = std::function<std::optional<std::string>(const TSaveFileRequest&)>;
+
+// Where the agenda's content comes from.
+struct TAgendaSources {
+    const TAnswerStore& store;          // the question list as loaded, and the answer files
+    const TSettingsFile& settingsFile;  // the details are reloaded from here first
+    TUserSettings& userSettings;        // the program-wide values the reload replaces
+};
+
+enum class TAgendaOutcome {
+    Written,    // the file is complete (and handed to the launcher, when the engine has one)
+    Cancelled,  // the save dialog was cancelled: nothing written, nothing to say
+    NotBegun,   // the engine did not begin the document: nothing to say
+    Failed,     // show kAgendaErrorMessage
+};
+
+struct TAgendaResult {
+    TAgendaOutcome outcome = TAgendaOutcome::Failed;
+    std::string path;         // Written: the file the engine wrote
+    std::string errorDetail;  // Failed: the error's own text, for logs and the command line
+};
+
+// The file-type entry of the save dialog for "pdf" or "rtf"; std::invalid_argument otherwise.
+std::string AgendaFileFilter(std::string_view extension);
+
+// Writes the agenda through `reportEngine` (a fresh engine, idle): reloads the details, asks
+// for the file, sets up an A4 page in millimetres, records the footer band, the title block and
+// every question with its answer lines, and ends the document. `extension` is "pdf" or "rtf".
+// A question whose answer file is missing keeps its heading and counts as an empty answer.
+// Catches every error into the result; the engine is left to the caller to destroy.
+TAgendaResult BuildAgenda(engine::TgtCustomDocumentEngine& reportEngine, std::string_view extension,
+                          const TAgendaSources& sources, const TChooseSaveFile& chooseFile);
+
+// The engine of an export: "pdf" gives a TgtPDFEngine, "rtf" a TgtRTFEngine. Throws
+// std::invalid_argument for another extension or a writer missing from this build.
+std::unique_ptr<engine::TgtCustomDocumentEngine> CreateReportEngine(std::string_view extension);
+
+// Lets the caller attach its seams to the new engine (launcher, clock, date formats).
+using TPrepareEngine = std::function<void(engine::TgtCustomDocumentEngine&)>;
+
+// The whole command: creates the engine for `extension`, lets `prepare` set it up, runs
+// BuildAgenda and destroys the engine whatever happened. Never throws.
+TAgendaResult ExportAgenda(std::string_view extension, const TAgendaSources& sources,
+                           const TChooseSaveFile& chooseFile, const TPrepareEngine& prepare = {});
+
+}  // namespace duetto::workbook

@@ -1,0 +1,105 @@
+// duetto-agenda as a script calls it: the arguments, the exit status, the messages, and the
+// promise that the data folder is only read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "agenda_test_support.h"
+
+namespace duetto::workbook::test {
+namespace {
+
+// Every entry of a folder with its bytes and modification time.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const auto stamp = entry.last_write_time().time_since_epoch().count();
+        entries[entry.path().filename().string()] =
+            (entry.is_regular_file() ? ReadBytes(entry.path()) : std::string("<folder>")) + "@" +
+            std::to_string(stamp);
+    }
+    return entries;
+}
+
+struct TRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+TRun RunTool(const std::string& arguments, const fs::path& scratch) {
+    TRun run;
+    const fs::path errFile = scratch / "stderr.txt";
+    run.out = RunCommand(Quoted(DUETTO_AGENDA_TOOL) + " " + arguments + " 2>" + Quoted(errFile), &run.status);
+    run.err = ReadBytes(errFile);
+    return run;
+}
+
+class AgendaToolTest : public ::testing::Test {
+protected:
+    TempFolder data;
+    TempFolder output;
+};
+
+TEST_F(AgendaToolTest, WritesBothFormatsAndLeavesTheDataFolderAlone) {
+    StoreMeeting(data.path(), SmallMeeting());
+    const auto before = Snapshot(data.path());
+    for (const char* format : {"pdf", "rtf"}) {
+        SCOPED_TRACE(format);
+        const fs::path target = output / (std::string("agenda.") + format);
+        const TRun run = RunTool("--data " + Quoted(data.path()) + " --" + format + " " + Quoted(target),
+                                 output.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, target.string() + "\n");
+        EXPECT_GT(fs::file_size(target), 0u);
+    }
+    EXPECT_EQ(Snapshot(data.path()), before);
+}
+
+// The desktop program would create these files; the tool must not, and fails instead.
+TEST_F(AgendaToolTest, CreatesNoMissingDataFile) {
+    const TRun run = RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "a.pdf"), output.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("There was a problem creating the document."), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_empty(data.path()));
+}
+
+TEST_F(AgendaToolTest, ArgumentsAreChecked) {
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string inMessage;
+    };
+    const std::string dataArg = "--data " + Quoted(data.path());
+    const std::vector<Case> cases{
+        {"", 2, "give one of"},
+        {dataArg, 2, "give one of"},
+        {"--pdf a.pdf --rtf a.rtf", 2, "exactly one"},
+        {"--pdf", 2, "needs a value"},
+        {"--pdf=", 2, "needs a value"},
+        {"--colour blue --pdf a.pdf", 2, "unknown argument"},
+        {dataArg + " " + dataArg + " --pdf a.pdf", 2, "twice"},
+        {"--data " + Quoted(data / "missing") + " --pdf a.pdf", 1, "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const TRun run = RunTool(c.arguments, output.path());
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    EXPECT_TRUE(fs::is_empty(data.path()));
+}
+
+TEST_F(AgendaToolTest, HelpDescribesTheTool) {
+    const TRun run = RunTool("--help", output.path());
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"--data DIR", "--pdf FILE", "--rtf FILE", "only read"}) {
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    }
+}
+
+}  // namespace
+}  // namespace duetto::workbook::test

@@ -1,0 +1,172 @@
+// The agenda as real files: PDF through TgtPDFEngine and RTF through TgtRTFEngine, checked by
+// outside readers (qpdf, poppler's pdftotext and pdffonts, LibreOffice) and by golden text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+
+#include "agenda_test_support.h"
+#include "app/core/about_info.h"
+#include "app/core/agenda_builder.h"
+#include "config/build_config.h"
+
+namespace duetto::workbook::test {
+namespace {
+
+class TRecordingLauncher : public engine::ILauncher {
+public:
+    void Open(const std::string& path) override { opened.push_back(path); }
+    std::vector<std::string> opened;
+};
+
+class AgendaDocumentsTest : public ::testing::Test {
+protected:
+    // Exports the stored meeting at the fixed moment; the dialog answers with `name` in the
+    // output folder.
+    TAgendaResult Export(std::string_view extension, const std::string& name) {
+        store.LoadQuestions();
+        return ExportAgenda(
+            extension, TAgendaSources{store, settingsFile, userSettings},
+            [&](const TSaveFileRequest&) { return std::optional<std::string>((output / name).string()); },
+            [&](engine::TgtCustomDocumentEngine& e) {
+                e.SetClock(std::make_shared<engine::TFixedClock>(FixedMoment()));
+                e.SetLauncher(launcher);
+            });
+    }
+
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+    static std::string PdfText(const fs::path& pdf) {
+        int status = 0;
+        std::string text = RunCommand("pdftotext -enc UTF-8 " + Quoted(pdf) + " - 2>&1", &status);
+        EXPECT_EQ(status, 0) << text;
+        return text;
+    }
+
+    // The document as LibreOffice reads it, converted with a profile of its own: "txt" gives
+    // the body text, "html" the footer too.
+    std::string ConvertRtf(const fs::path& rtf, const std::string& format) {
+        const std::string profile = "file://" + (output / "lo-profile").string();
+        const fs::path folder = output / format;
+        int status = 0;
+        const std::string filter = format == "txt" ? "txt:Text" : format;
+        const std::string log = RunCommand("cd " + Quoted(output.path()) + " && soffice -env:UserInstallation=" +
+                                               profile + " --headless --convert-to " + filter + " --outdir " +
+                                               Quoted(folder) + " " + Quoted(rtf) + " 2>&1",
+                                           &status);
+        EXPECT_EQ(status, 0) << log;
+        fs::path converted = folder / rtf.filename();
+        converted.replace_extension("." + format);
+        EXPECT_TRUE(fs::exists(converted)) << log;
+        return ReadBytes(converted);
+    }
+
+    TempFolder data;
+    TempFolder output;
+    TAnswerStore store{data.path()};
+    TSettingsFile settingsFile{data.path()};
+    TUserSettings userSettings;
+    std::shared_ptr<TRecordingLauncher> launcher = std::make_shared<TRecordingLauncher>();
+};
+
+TEST_F(AgendaDocumentsTest, PdfOfTheSmallMeeting) {
+    StoreMeeting(data.path(), SmallMeeting());
+    const TAgendaResult result = Export("pdf", "Agenda.pdf");
+    ASSERT_EQ(result.outcome, TAgendaOutcome::Written) << result.errorDetail;
+    const fs::path pdf = output / "Agenda.pdf";
+    ASSERT_EQ(fs::path(result.path), pdf);
+    EXPECT_EQ(launcher->opened, std::vector<std::string>{pdf.string()});
+
+    int status = 0;
+    const std::string check = RunCommand("qpdf --check " + Quoted(pdf) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+
+    const std::string text = PdfText(pdf);
+    ExpectMatchesGolden("small_meeting_pdf.txt", text);
+    // The footer's address is a link.
+    const std::string expanded = RunCommand("qpdf --qdf --object-streams=disable " + Quoted(pdf) + " -");
+    EXPECT_EQ(Count(expanded, "/URI (" + std::string(config::kWebAddress)), 1);
+
+    const std::string fonts = RunCommand("pdffonts " + Quoted(pdf));
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("\\nArial +TrueType"))) << fonts;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("\\nArial,Bold +TrueType"))) << fonts;
+}
+
+TEST_F(AgendaDocumentsTest, RtfOfTheSmallMeetingReadsTheSameInLibreOffice) {
+    StoreMeeting(data.path(), SmallMeeting());
+    // A name typed without extension gets the format's extension.
+    const TAgendaResult result = Export("rtf", "Agenda");
+    ASSERT_EQ(result.outcome, TAgendaOutcome::Written) << result.errorDetail;
+    const fs::path rtf = output / "Agenda.rtf";
+    ASSERT_EQ(fs::path(result.path), rtf);
+    EXPECT_EQ(ReadBytes(rtf).rfind("{\\rtf1", 0), 0u);
+
+    ExpectMatchesGolden("small_meeting_rtf.txt", ConvertRtf(rtf, "txt"));
+    // The footer band with the maker's line, its link and the legal notice.
+    const std::string html = ConvertRtf(rtf, "html");
+    const std::size_t footer = html.find("<div title=\"footer\">");
+    ASSERT_NE(footer, std::string::npos) << html;
+    const std::string footerHtml = html.substr(footer);
+    std::string flat = std::regex_replace(footerHtml, std::regex("\\s+"), " ");
+    EXPECT_NE(flat.find("Produced by Duetto Meetings software from Velmora. More tools available at"),
+              std::string::npos) << flat;
+    EXPECT_NE(flat.find("<a href=\"" + std::string(config::kWebAddress)), std::string::npos) << flat;
+    EXPECT_NE(flat.find("2007-2026 Velmora. All rights reserved."), std::string::npos) << flat;
+}
+
+// Several pages: the footer with its link is on every page of the PDF, and the RTF carries
+// every answer line.
+TEST_F(AgendaDocumentsTest, FooterAndLinkOnEveryPageOfALongAgenda) {
+    TMeeting meeting = SmallMeeting();
+    std::string longAnswer;
+    for (int i = 1; i <= 150; ++i) longAnswer += "Point " + std::to_string(i) + " of a long answer\r\n";
+    meeting.thisAnswers[1] = longAnswer;
+    StoreMeeting(data.path(), meeting);
+
+    ASSERT_EQ(Export("pdf", "Long.pdf").outcome, TAgendaOutcome::Written);
+    const fs::path pdf = output / "Long.pdf";
+    const std::string info = RunCommand("pdfinfo " + Quoted(pdf));
+    std::smatch pagesMatch;
+    ASSERT_TRUE(std::regex_search(info, pagesMatch, std::regex("Pages: +([0-9]+)"))) << info;
+    const int pages = std::stoi(pagesMatch[1]);
+    EXPECT_GE(pages, 3);
+
+    const std::string text = PdfText(pdf);
+    EXPECT_EQ(Count(text, "More tools available at " + std::string(config::kWebAddress)), pages);
+    EXPECT_EQ(Count(text, legalNotice(2026)), pages);
+    const std::string expanded = RunCommand("qpdf --qdf --object-streams=disable " + Quoted(pdf) + " -");
+    EXPECT_EQ(Count(expanded, "/URI (" + std::string(config::kWebAddress)), pages);
+    // Answer lines in order, none lost at a page break.
+    std::size_t at = 0;
+    for (int i = 1; i <= 150; ++i) {
+        const std::string line = "Point " + std::to_string(i) + " of a long answer";
+        at = text.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line;
+    }
+
+    ASSERT_EQ(Export("rtf", "Long.rtf").outcome, TAgendaOutcome::Written);
+    const std::string rtfText = ConvertRtf(output / "Long.rtf", "txt");
+    at = 0;
+    for (int i = 1; i <= 150; ++i) {
+        const std::string line = "Point " + std::to_string(i) + " of a long answer";
+        at = rtfText.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line;
+    }
+}
+
+TEST_F(AgendaDocumentsTest, OutputThatCannotBeCreatedFails) {
+    StoreMeeting(data.path(), SmallMeeting());
+    for (const char* extension : {"pdf", "rtf"}) {
+        const TAgendaResult result = Export(extension, "no-such-folder/Agenda");
+        EXPECT_EQ(result.outcome, TAgendaOutcome::Failed) << extension;
+        EXPECT_FALSE(fs::exists(output / "no-such-folder")) << extension;
+    }
+}
+
+}  // namespace
+}  // namespace duetto::workbook::test
