@@ -256,14 +256,14 @@ void TgtRTFEngine::RenderParagraphItem(TgtParagraphItem& item) {
 
   const TgtParaBorder& border = f.ParaBorder;
   if (border.AnySide()) {
-    std::string spec = BorderSpec(ctx, border.Style, border.Width, border.Color);
-    spec += "\\brsp";
-    AppendInt(spec, ctx.Twips(border.Spacing));
-    if (border.DrawLeft) out += "\\brdrl" + spec;
-    if (border.DrawRight) out += "\\brdrr" + spec;
-    if (border.DrawTop) out += "\\brdrt" + spec;
-    if (border.DrawBottom) out += "\\brdrb" + spec;
-    if (border.DrawTop || border.DrawBottom) out += "\\brdrbtw" + spec;
+    std::string borderWords = BorderSpec(ctx, border.Style, border.Width, border.Color);
+    borderWords += "\\brsp";
+    AppendInt(borderWords, ctx.Twips(border.Spacing));
+    if (border.DrawLeft) out += "\\brdrl" + borderWords;
+    if (border.DrawRight) out += "\\brdrr" + borderWords;
+    if (border.DrawTop) out += "\\brdrt" + borderWords;
+    if (border.DrawBottom) out += "\\brdrb" + borderWords;
+    if (border.DrawTop || border.DrawBottom) out += "\\brdrbtw" + borderWords;
   }
   out += ShadingSpec(ctx, item.Brush);
   out += FontSpec(ctx, item.Font);
