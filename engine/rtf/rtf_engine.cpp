@@ -254,17 +254,17 @@ void TgtRTFEngine::RenderParagraphItem(TgtParagraphItem& item) {
   }
   out += "\\slmult0";
 
+  // The border words are built whether or not a side is drawn, so the border colour takes its
+  // place in the colour table before the shading and font colours of the paragraph.
   const TgtParaBorder& border = f.ParaBorder;
-  if (border.AnySide()) {
-    std::string borderWords = BorderSpec(ctx, border.Style, border.Width, border.Color);
-    borderWords += "\\brsp";
-    AppendInt(borderWords, ctx.Twips(border.Spacing));
-    if (border.DrawLeft) out += "\\brdrl" + borderWords;
-    if (border.DrawRight) out += "\\brdrr" + borderWords;
-    if (border.DrawTop) out += "\\brdrt" + borderWords;
-    if (border.DrawBottom) out += "\\brdrb" + borderWords;
-    if (border.DrawTop || border.DrawBottom) out += "\\brdrbtw" + borderWords;
-  }
+  std::string borderWords = BorderSpec(ctx, border.Style, border.Width, border.Color);
+  borderWords += "\\brsp";
+  AppendInt(borderWords, ctx.Twips(border.Spacing));
+  if (border.DrawLeft) out += "\\brdrl" + borderWords;
+  if (border.DrawRight) out += "\\brdrr" + borderWords;
+  if (border.DrawTop) out += "\\brdrt" + borderWords;
+  if (border.DrawBottom) out += "\\brdrb" + borderWords;
+  if (border.DrawTop || border.DrawBottom) out += "\\brdrbtw" + borderWords;
   out += ShadingSpec(ctx, item.Brush);
   out += FontSpec(ctx, item.Font);
   out += ' ';

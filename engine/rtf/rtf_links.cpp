@@ -37,7 +37,12 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 void AppendField(std::string& out, std::string_view token, int blue) {
   std::string_view prefix;
   std::string target(token);
-  if (!Contains(token, "http:") && !Contains(token, "ftp:") && !Contains(token, "@") && !Contains(token, ":\\")) {
+  // The finder matches its markers in any letter case, so the scheme test does too: a token
+  // such as "HTTP://host" must not become "http://HTTP://host".
+  std::string lower(token);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (!Contains(lower, "http:") && !Contains(lower, "ftp:") && !Contains(token, "@") && !Contains(token, ":\\")) {
     prefix = "http://";
   } else if (Contains(token, "@")) {
     prefix = "mailto:";

@@ -129,6 +129,32 @@ TEST(RtfEngine, SameFontAndColourShareOneTableEntry) {
       << rtf;
 }
 
+TEST(RtfEngine, ParagraphBorderColourIsNumberedEvenWithoutASide) {
+  // The border words of a paragraph are built before its shading and font words, drawn or not.
+  struct Case {
+    TColor borderColor;
+    bool drawn;
+    std::string table, paragraph;
+  } cases[] = {
+      {clBlack, false, "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}",
+       "\\slmult0\\f0\\cf2\\fs20 Red"},
+      {clLime, false, "{\\colortbl;\\red0\\green255\\blue0;\\red255\\green0\\blue0;}",
+       "\\slmult0\\f0\\cf2\\fs20 Red"},
+      {clLime, true, "{\\colortbl;\\red0\\green255\\blue0;\\red255\\green0\\blue0;}",
+       "\\slmult0\\brdrl\\brdrs\\brdrw15\\brdrcf1\\brsp0\\f0\\cf2\\fs20 Red"},
+  };
+  for (const Case& c : cases) {
+    const std::string rtf = Build([&](TTestEngine& t) {
+      t.engine.TextFormatting().ParaBorder.Color = c.borderColor;
+      t.engine.TextFormatting().ParaBorder.DrawLeft = c.drawn;
+      t.engine.Font().Color = clRed;
+      t.Paragraph(u"Red");
+    });
+    EXPECT_NE(rtf.find(c.table), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find(c.paragraph), std::string::npos) << rtf;
+  }
+}
+
 TEST(RtfEngine, PositionedTextWrittenOnceAtTheSamePlace) {
   const std::string rtf = Build([](TTestEngine& t) {
     t.engine.TextOut(10, 10, u"twice");

@@ -26,6 +26,9 @@ TEST(RtfLinks, PrefixByKindOfToken) {
       {"see www.velmora.example now", "see " + Field("http://www.velmora.example", "www.velmora.example") + " now"},
       {"http://a.example/x?y=1", Field("http://a.example/x?y=1", "http://a.example/x?y=1")},
       {"ftp://files.example/a", Field("ftp://files.example/a", "ftp://files.example/a")},
+      // The finder ignores letter case, so a scheme in capitals is not prefixed a second time.
+      {"HTTP://A.EXAMPLE/X", Field("HTTP://A.EXAMPLE/X", "HTTP://A.EXAMPLE/X")},
+      {"Ftp://files.example/a", Field("Ftp://files.example/a", "Ftp://files.example/a")},
       {"mail bob.smith@corp.example.", "mail " + Field("mailto:bob.smith@corp.example.", "bob.smith@corp.example.")},
       // A path in escaped text: the instruction doubles its backslashes, the shown text does not.
       {"open C:\\\\docs\\\\a.txt now", "open " + Field("C:\\\\\\\\docs\\\\\\\\a.txt", "C:\\\\docs\\\\a.txt") + " now"},
