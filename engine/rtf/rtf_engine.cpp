@@ -415,8 +415,8 @@ void TgtRTFEngine::RenderPolygon(const std::vector<TgtPoint>& points, int count,
   }
   const std::int64_t tl = ctx.Twips(left), tt = ctx.Twips(top);
   // The count stands in front of the points, where the format puts it. LibreOffice's reader
-  // restarts the count at 2 on the first "\\dpptx" and so draws only the first two points; a
-  // count moved behind that first "\\dpptx" would suit it but not the format.
+  // restarts the count at 2 on the first "\dpptx" and so draws only the first two points; a
+  // count moved behind that first "\dpptx" would suit it but not the format.
   std::string object = "{\\*\\do\\dobxpage\\dobypage";
   object += filled ? "\\dppolygon" : "\\dppolyline";
   object += "\\dppolycount";
