@@ -184,14 +184,17 @@ void TgtCustomPDFEngine::BuildCatalog(std::string& text) {
     text += " >>";
 }
 
+void TgtCustomPDFEngine::WriteCatalog() {
+    std::string catalog;
+    BuildCatalog(catalog);
+    catalog += "\r\n";
+    WriteObject(catalog, kCatalogObject, true);
+    doc_->catalogWritten = true;
+}
+
 void TgtCustomPDFEngine::BeginPage() {
     DocumentState& d = *doc_;
-    if (d.pageInfos.empty()) {
-        std::string catalog;
-        BuildCatalog(catalog);
-        catalog += "\r\n";
-        WriteObject(catalog, kCatalogObject, true);
-    }
+    if (d.pageInfos.empty()) WriteCatalog();
     d.deferredOffsets.clear();
     d.deferredObjects.clear();
     d.pageContent.clear();
@@ -293,6 +296,9 @@ void TgtCustomPDFEngine::BuildTrailer(std::string& text) {
 void TgtCustomPDFEngine::EndDocument() {
     if (!doc_) return;
     DocumentState& d = *doc_;
+
+    // A page filter can leave every page out; the file still needs its catalog.
+    if (!d.catalogWritten) WriteCatalog();
 
     // Page tree.
     std::string kids;

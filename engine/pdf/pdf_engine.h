@@ -163,9 +163,11 @@ private:
         std::string pageAnnotations;
         std::string creationDate;
         std::string scratch;  // compressed content of the page being finished
+        bool catalogWritten = false;
     };
     using FaceKey = std::tuple<std::string, std::uint8_t, bool, bool>;
 
+    void WriteCatalog();  // object 1, written once per document
     const FaceMetrics& Face(const engine::TFont& font);
     const TgtPageInfo* CurrentPageInfo() const;
     void AppendPoint(std::string& out, double x, double y) const;  // "x y" in points from pixels

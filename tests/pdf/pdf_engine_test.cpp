@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/cp1252.h"
 #include "engine/pdf/pdf_text.h"
 #include "pdf_test_support.h"
 
@@ -130,6 +131,22 @@ TEST(PdfDocument, PagesLeftOutByTheFilterLeaveNoGapInThePageTree) {
     EXPECT_NE(content.find("72.0000 769.0104 Td"), std::string::npos);  // 10 points: baseline 9 below the top
 }
 
+// A filter that leaves out every page still gives a whole file: the catalog is written, and
+// the page tree is empty.
+TEST(PdfDocument, FilterThatRendersNoPageStillWritesTheCatalog) {
+    MemoryPdf pdf;
+    pdf.engine.SetPagesToRender("5");
+    pdf.engine.BeginDoc();
+    pdf.engine.TextOut(72, 72, u"one");
+    const std::string s = Finish(pdf);
+    EXPECT_EQ(ObjectOrder(s), (std::vector<int>{1, 2, 5, 4, 3}));
+    EXPECT_EQ(ObjectText(s, 1),
+              "1 0 obj\r\n<<\r\n/Type/Catalog/Pages 2 0 R/PageMode/UseNone/PageLayout/OneColumn"
+              "/ViewerPreferences << >>\r\n>>\r\nendobj\r\n");
+    EXPECT_EQ(ObjectText(s, 2), "2 0 obj\r\n<<\r\n/Type/Pages/Count 0/Kids []\r\n>>\r\nendobj\r\n");
+    EXPECT_TRUE(pdf.engine.UnwrittenObjects().empty());
+}
+
 TEST(PdfDocument, WritesTheFileNamedAfterFileNameWithItsExtension) {
     const std::string dir = test::RunCommand("mktemp -d /tmp/duetto_pdf_XXXXXX | tr -d '\\n'");
     TgtPDFEngine engine;
@@ -198,6 +215,44 @@ TEST(PdfText, BackgroundRotationEmptyTextRenderModeRiseAndDecorations) {
     const std::size_t deco = c.find("(deco) Tj\r\nET Q \r\nq\r\n1.0000 0.0000 0.0000 RG 1.0000 w 72.0000 ");
     ASSERT_NE(deco, std::string::npos) << c;
     EXPECT_NE(c.find(" l S\r\nQ\r\nq\r\n1.0000 0.0000 0.0000 RG ", deco), std::string::npos);
+}
+
+// The character spacing of the text that the page shows: characters the code page cannot hold
+// are shown (and measured) as "?", so the spacing stays that of a plain text. A link after
+// them starts where the shown text puts it.
+TEST(PdfText, CharactersOutsideTheCodePageAreMeasuredAsShown) {
+    const struct {
+        std::u16string text;
+        std::string shown;
+    } cases[] = {
+        {u"Caf\u00E9 \u20AC5", "Caf\xE9 \x80" "5"},           // all in the code page
+        {u"\u65E5\u672C\u8A9E text", "??? text"},              // one "?" per character
+        {u"smile \U0001F600 now", "smile ? now"},               // a surrogate pair is one character
+    };
+    for (const auto& c : cases) {
+        MemoryPdf pdf;
+        pdf.engine.BeginDoc();
+        SetFont(pdf.engine, "Arial", 12);
+        pdf.engine.Brush().Style = bsClear;
+        pdf.engine.TextOut(72, 72, c.text + u" www.velmora.example");
+        const std::string s = Finish(pdf);
+        const std::string content = StreamData(s, 7);
+        EXPECT_NE(content.find("(" + c.shown + " www.velmora.example) Tj"), std::string::npos) << content;
+        const std::size_t tcEnd = content.find(" Tc 0 Tw");
+        ASSERT_NE(tcEnd, std::string::npos);
+        const std::size_t tcStart = content.rfind(' ', tcEnd - 1) + 1;
+        EXPECT_LT(std::abs(std::stod(content.substr(tcStart, tcEnd - tcStart))), 0.5) << c.shown;
+
+        // The link's left edge is the width of the shown text before it.
+        MemoryPdf plain;
+        plain.engine.BeginDoc();
+        SetFont(plain.engine, "Arial", 12);
+        const double before = plain.engine.TextWidth(codec::decodeCp1252(c.shown + " "));
+        plain.engine.EndDoc();
+        const std::size_t rect = s.find("/Rect [");
+        ASSERT_NE(rect, std::string::npos);
+        EXPECT_NEAR(std::stod(s.substr(rect + 7)), 72 + before, 0.01) << c.shown;
+    }
 }
 
 TEST(PdfText, ClippedItemWritesAClipRectangle) {
