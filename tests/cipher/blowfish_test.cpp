@@ -62,6 +62,52 @@ TEST(StoredForm, KnownCipherTextsUnderTheSettingsPassphrase) {
   EXPECT_EQ(keyed("").EncryptString("Demo User"), "kykJDahqiGilTGRiiD/7DA==");
 }
 
+std::string hexOf(const TLbBlowfish::KeyBytes& key) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const std::uint8_t b : key) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
+
+TEST(StoredForm, AgreesWithTheIndependentImplementation) {
+  // Computed by tools/cipher-check/cipher_check.py, a separate implementation that shares no
+  // code with this one: passphrases at the eight-byte mixing boundary, above 127 and past the
+  // 256-byte digest wrap; texts of bytes above 127 and of zero bytes.
+  struct Case {
+    std::string passphrase;
+    std::string key;
+    std::string plain;
+    std::string stored;
+  };
+  std::string highBytes;
+  for (int b = 128; b < 168; ++b) highBytes += static_cast<char>(b);
+  const Case cases[] = {
+      {"12345678", "B71BCCFC7A8C64AAE7E3B7C6716AD7D6", "", ""},
+      {std::string(257, 'x'), "8EE0609DB3181A73A89030A38A826995", "Demo User",
+       "pHs4iHcmjFiSHlXnV3P/PA=="},
+      {kSettingsPassphrase, "2FCEE74AA881A4C90480AE7C56A41874", highBytes,
+       "txj5xWlI4KG/EPHNYUDoqacI6dV5WPCxrwDh3XFQ+LmXONnlSWjAgTeZe0btzWYm"},
+      {kSettingsPassphrase, "2FCEE74AA881A4C90480AE7C56A41874", std::string(16, '\0'),
+       "N5l7Ru3NZiY3mXtG7c1mJjeZe0btzWYm"},
+      // Windows-1252 passphrase and text: "Zoë", "Café – “quoted” €5".
+      {"Zo\xEB", "", "Caf\xE9 \x96 \x93quoted\x94 \x80" "5", "nFH5DoZyhYuuRfCTw4AxOF8Fn+em5KUa"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.passphrase.substr(0, 12));
+    TLbBlowfish cipher = keyed(c.passphrase);
+    if (!c.key.empty()) {
+      EXPECT_EQ(hexOf(cipher.Key()), c.key);
+    }
+    if (!c.stored.empty()) {
+      EXPECT_EQ(cipher.EncryptString(c.plain), c.stored);
+      EXPECT_EQ(cipher.DecryptString(c.stored), c.plain);
+    }
+  }
+}
+
 TEST(StoredForm, TextLengthsAndPadding) {
   struct Case {
     std::size_t plainBytes;
