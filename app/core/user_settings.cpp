@@ -148,8 +148,13 @@ TPlacementRestore planPlacementRestore(const TIniFile& ini, const TCurrentWindow
     }
     TPlacementRect rect{values[0], values[1], values[2], values[3]};
     if (!current.resizable) {
-        rect.right = rect.left + current.width;
-        rect.bottom = rect.top + current.height;
+        // Wraps like a 32-bit sum instead of overflowing: a hand-edited left or top near the
+        // limit gives an empty rectangle, which is then not applied.
+        const auto wrappingSum = [](int a, int b) {
+            return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+        };
+        rect.right = wrappingSum(rect.left, current.width);
+        rect.bottom = wrappingSum(rect.top, current.height);
     }
     if (rect.right > rect.left) {
         plan.applyRect = true;
