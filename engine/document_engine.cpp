@@ -636,6 +636,12 @@ void TgtCustomDocumentEngine::EndPara() {
   if (!active_ || !inParagraph_) return;
   inParagraph_ = false;
   std::unique_ptr<TgtParagraphItem> paragraph = std::move(doc_->paragraph);
+  if (!doc_->items) {
+    // The page it was begun on failed to render in NewPage and is gone: nothing to store into.
+    doc_->continuations.clear();
+    doc_->pending.clear();
+    return;
+  }
   paragraph->Height = ParagraphUsedHeight(*paragraph);
   cursorY_ += paragraph->Height;
   doc_->items->push_back(std::move(paragraph));

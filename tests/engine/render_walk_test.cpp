@@ -2,6 +2,8 @@
 // rendering after each page, dispatch by item class and shape kind, base hooks.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "tests/engine/support/recording_engine.h"
 
 namespace duetto::engine {
@@ -119,6 +121,28 @@ TEST(RenderWalk, ProcessAfterEachPageRendersWhenTheNextPageStarts) {
   EXPECT_EQ(engine.Calls.back(), "EndDocument");
   EXPECT_EQ(engine.Calls[5], "Text band=0 'two' @0,50");
   EXPECT_EQ(engine.Calls.size(), 8u);
+}
+
+// A writer whose page hook fails, so the page closed by NewPage is lost half-rendered.
+class TFailingPageEngine : public TgtRecordingEngine {
+ public:
+  void BeginPage() override { throw std::runtime_error("disk full"); }
+};
+
+TEST(RenderWalk, FailedRenderInNewPageLeavesNoDanglingParagraph) {
+  TFailingPageEngine engine;
+  engine.Preferences().SetProcessAfterEachPage(true);
+  SmallPage(engine);
+  engine.BeginDoc();
+  engine.BeginPara();
+  engine.WriteParaText(u"written on the page that failed");
+  EXPECT_THROW(engine.NewPage(), std::runtime_error);
+  engine.EndPara();  // its page is gone: the paragraph is dropped, not stored through a dead list
+  EXPECT_FALSE(engine.InParagraph());
+  engine.TextOut(0, 0, u"nowhere");
+  engine.EndDoc();
+  EXPECT_EQ(engine.EngineStatus(), esEnded);
+  EXPECT_TRUE(engine.Texts.empty());
 }
 
 TEST(RenderWalk, ShapeKindsReachTheirHooks) {
