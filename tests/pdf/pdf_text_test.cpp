@@ -1,6 +1,8 @@
 // Numbers, colours, strings and dates as the PDF writer puts them into the file.
 #include "engine/pdf/pdf_text.h"
 
+#include <cstdio>
+#include <limits>
 #include <locale>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,15 @@ TEST(FormatPDFNumber, FourDecimalsPointAndNoGroupingWhateverTheLocale) {
     };
     for (const auto& c : cases) EXPECT_EQ(FormatPDFNumber(c.value), c.text) << c.value;
     std::locale::global(saved);
+}
+
+// Coordinates far outside any page still come out whole, as every digit of the value.
+TEST(FormatPDFNumber, HugeValuesAreWrittenInFull) {
+    for (double v : {1e60, -1e100, std::numeric_limits<double>::max()}) {
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%.4f", v);
+        EXPECT_EQ(FormatPDFNumber(v), expected);
+    }
 }
 
 TEST(RGBToPDF, ComponentsInRedGreenBlueOrder) {
