@@ -3,6 +3,10 @@
 // applies a TPlacementRestore right after creating the window.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace duetto::workbook {
 
 // Show states as stored in ShowCmd.
@@ -14,9 +18,18 @@ struct TPlacementRect {
     int top = 0;
     int right = 0;
     int bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
+    // A hand-edited file may hold any numbers: the differences are taken in 64 bits and
+    // clamped, so extreme corners give an extreme size instead of overflowing.
+    int width() const { return Span(left, right); }
+    int height() const { return Span(top, bottom); }
     friend bool operator==(const TPlacementRect&, const TPlacementRect&) = default;
+
+private:
+    static int Span(int from, int to) {
+        const std::int64_t span = std::int64_t{to} - from;
+        return static_cast<int>(std::clamp<std::int64_t>(span, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+    }
 };
 
 // What is written when the main window closes.

@@ -255,3 +255,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace duetto::workbook
+
+namespace duetto::workbook {
+namespace {
+
+TEST(PlacementRect, SizeOfExtremeCornersIsClampedNotOverflowed) {
+    struct Case { TPlacementRect rect; int width; int height; };
+    const Case cases[] = {
+        {{100, 50, 700, 500}, 600, 450},
+        {{-2000000000, 0, 2000000000, 10}, std::numeric_limits<int>::max(), 10},
+        {{2000000000, 10, -2000000000, 0}, std::numeric_limits<int>::min(), -10},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.rect.width(), c.width);
+        EXPECT_EQ(c.rect.height(), c.height);
+    }
+}
+
+}  // namespace
+}  // namespace duetto::workbook
