@@ -48,10 +48,14 @@ void QtDialogs::showWarning(const QString& text) {
 
 QString QtDialogs::chooseSaveFileName(const QString& proposedName, const QString& defaultSuffix,
                                       const QString& filter) {
-  QFileDialog dialog(ownerWindow(), QString(), proposedName, filter);
+  QFileDialog dialog(ownerWindow(), QString(), QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(defaultSuffix);
+  dialog.setDefaultSuffix(defaultSuffix);  // appended to a name typed without an extension
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);  // asks before overwriting
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  dialog.setSizeGripEnabled(true);
+  dialog.selectFile(proposedName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();
 }

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -17,11 +19,18 @@
 
 #include <utility>
 
+#include "app/core/about_info.h"
 #include "app/core/window_placement.h"
+#include "app/ui/about_box.h"
+#include "app/ui/check_form.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/format_settings.h"
 #include "app/ui/frm_edit_questions.h"
 #include "app/ui/frm_settings.h"
+#include "app/ui/help_viewer.h"
 #include "app/ui/window_parts.h"
+#include "config/build_config.h"
+#include "net/curl_http_client.h"
 
 namespace duetto::ui {
 namespace {
@@ -38,12 +47,23 @@ QString charactersLostText() {
 
 }  // namespace
 
-TfrmMain::TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs, QWidget* parent)
+TfrmMain::TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs,
+                   TOutwardServices services, QWidget* parent)
     : QMainWindow(parent),
       programDirectory_(std::move(programDirectory)),
       dialogs_(dialogs),
       store_(programDirectory_),
-      settingsFile_(programDirectory_) {
+      settingsFile_(programDirectory_),
+      launcher_(std::move(services.launcher)),
+      httpClient_(std::move(services.httpClient)),
+      webAddress_(std::move(services.webAddress)),
+      clock_(std::move(services.clock)),
+      formats_(services.formats ? std::move(*services.formats) : systemFormatSettings()) {
+  if (!launcher_) launcher_ = std::make_shared<TDesktopLauncher>();
+  if (!httpClient_) httpClient_ = std::make_shared<net::TCurlHttpClient>();
+  if (webAddress_.empty()) webAddress_ = config::kWebAddress;
+  if (!clock_) clock_ = std::make_shared<engine::TSystemClock>();
+
   setObjectName(QStringLiteral("frmMain"));
   BuildWidgets();
   BuildMenus();
@@ -53,8 +73,15 @@ TfrmMain::TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs, QW
   helpFile_ = QString::fromStdString((programDirectory_ / "Duetto Meetings.hlp").string());
   runGuarded(dialogs_, [this] { CreationStep(); });
 
+  // The dialogs in the program's order of creation, all hidden until asked for.
   frmSettings_ = new TfrmSettings(settingsFile_, userSettings_, dialogs_, this);
+  checkForm_ = new TCheckForm(this);
   frmEditQuestions_ = new TfrmEditQuestions(store_, dialogs_, this);
+  aboutBox_ = new TAboutBox(workbook::aboutTexts(config::kVersion, webAddress_, *clock_),
+                            std::filesystem::path(QFile::encodeName(
+                                QCoreApplication::applicationFilePath()).toStdString()),
+                            formats_, *launcher_, this);
+  helpViewer_ = new THelpViewer(*launcher_, this);
 
   if (const QScreen* screen = this->screen()) {
     QRect centred = geometry();
@@ -405,6 +432,9 @@ void TfrmMain::PreviousQuestion() {
 }
 
 void TfrmMain::EditQuestions() {
+  // The list is reloaded and question 1 shown afterwards, which would drop unsaved typing:
+  // save it first as moving to another question does. A failed save keeps the editor shut.
+  SaveAnswer(true);
   frmEditQuestions_->exec();
   store_.LoadQuestions();
   navigator_.SetQuestionList(static_cast<int>(store_.questionList().size()), store_.questionCount());

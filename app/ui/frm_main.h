@@ -12,10 +12,15 @@
 #include <QString>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "app/core/answer_store.h"
 #include "app/core/navigation.h"
 #include "app/core/user_settings.h"
+#include "app/core/web_links.h"
+#include "engine/services.h"
 
 class QAction;
 class QLabel;
@@ -23,11 +28,29 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace duetto::net {
+class IHttpClient;
+}
+
 namespace duetto::ui {
 
 class IDialogs;
+class TAboutBox;
+class TCheckForm;
 class TfrmEditQuestions;
 class TfrmSettings;
+class THelpViewer;
+
+// What the main window reaches outside itself. Empty members take the program's own: the
+// desktop's default handlers, the libcurl client, the maker's web address of the build
+// settings, the system clock and the system's date and time formats.
+struct TOutwardServices {
+  std::shared_ptr<engine::ILauncher> launcher;
+  std::shared_ptr<net::IHttpClient> httpClient;
+  std::string webAddress;
+  std::shared_ptr<engine::IClock> clock;
+  std::optional<engine::TFormatSettings> formats;
+};
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -35,14 +58,18 @@ class TfrmMain : public QMainWindow {
  public:
   // Creates the window (hidden) for the data files in `programDirectory`: builds the
   // widgets, creates the missing data files, loads the question list, creates the dialogs
-  // and applies the saved placement.
-  TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs, QWidget* parent = nullptr);
+  // (hidden) and applies the saved placement.
+  TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs,
+           TOutwardServices services = {}, QWidget* parent = nullptr);
   ~TfrmMain() override;
 
   // The program's help file, set at creation (program directory + "Duetto Meetings.hlp").
   const QString& helpFile() const { return helpFile_; }
   TfrmSettings* userDetailsDialog() const { return frmSettings_; }
   TfrmEditQuestions* editQuestionsDialog() const { return frmEditQuestions_; }
+  TCheckForm* checkForm() const { return checkForm_; }
+  TAboutBox* aboutBox() const { return aboutBox_; }
+  THelpViewer* helpViewer() const { return helpViewer_; }
 
   // --- Commands of the window; each may throw, the wiring catches. ----------------------
   void FileNew();              // File, "&New": archive the meeting (ArchiveMeeting)
@@ -57,7 +84,7 @@ class TfrmMain : public QMainWindow {
   void EditQuestions();        // Questions, "&Edit Questions"
   void ConfirmSave(bool checked);  // Tools, "Confirm Save" (after the click toggled it)
 
-  // --- Commands of the agenda export, update check and help; empty for now. ------------
+  // --- Commands of the agenda export, update check, help and web links. ---------------
   // They live in frm_main_outward.cpp.
   void PrintDoc();             // File, "Save to &RTF"
   void CreatePDF();            // File, "Save to &PDF"
@@ -99,6 +126,8 @@ class TfrmMain : public QMainWindow {
   void SaveWindowPlacement();
   void RestoreWindowPlacement();
   void WarnCharactersLost();
+  void ExportAgenda(const char* extension);
+  void OpenWebLink(workbook::TWebLink link);
 
   std::filesystem::path programDirectory_;
   IDialogs& dialogs_;
@@ -121,8 +150,17 @@ class TfrmMain : public QMainWindow {
   QAction* actPreviousQuestion_ = nullptr;
   QAction* actConfirmSave_ = nullptr;
 
+  std::shared_ptr<engine::ILauncher> launcher_;
+  std::shared_ptr<net::IHttpClient> httpClient_;
+  std::string webAddress_;
+  std::shared_ptr<engine::IClock> clock_;
+  engine::TFormatSettings formats_;
+
   TfrmSettings* frmSettings_ = nullptr;
+  TCheckForm* checkForm_ = nullptr;
   TfrmEditQuestions* frmEditQuestions_ = nullptr;
+  TAboutBox* aboutBox_ = nullptr;
+  THelpViewer* helpViewer_ = nullptr;
 };
 
 }  // namespace duetto::ui

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/ui/dialogs.h"
 #include "app/ui/frm_main.h"
@@ -36,7 +37,8 @@ class ScriptedDialogs final : public IDialogs {
   QStringList errors;
   QStringList warnings;
   int unexpectedQuestions = 0;
-  QString saveFileName;
+  QString saveFileName;             // the save dialog's answer; empty: cancelled
+  QList<QStringList> saveRequests;  // proposed name, default extension, filter of each call
 
   bool askYesNo(MessageIcon icon, const QString& title, const QString& text) override {
     questions.append({icon, title, text});
@@ -50,7 +52,9 @@ class ScriptedDialogs final : public IDialogs {
   }
   void showError(const QString& text) override { errors.append(text); }
   void showWarning(const QString& text) override { warnings.append(text); }
-  QString chooseSaveFileName(const QString&, const QString&, const QString&) override {
+  QString chooseSaveFileName(const QString& proposedName, const QString& defaultSuffix,
+                             const QString& filter) override {
+    saveRequests.append({proposedName, defaultSuffix, filter});
     return saveFileName;
   }
 };
@@ -100,12 +104,22 @@ std::shared_ptr<bool> whenModal(std::function<void(T*)> action) {
     }
   });
   timer->start();
+  // A dialog that never shows must not leave the timer to act on a later test's dialog.
+  QTimer::singleShot(5000, timer, [timer] { timer->deleteLater(); });
   return fired;
 }
 
+// Records what the windows hand to the desktop instead of opening it.
+class RecordingLauncher final : public engine::ILauncher {
+ public:
+  QStringList opened;
+  void Open(const std::string& target) override { opened.append(QString::fromStdString(target)); }
+};
+
 // A main window on `dir`, shown and active, so that its session has started.
-inline std::unique_ptr<TfrmMain> startWindow(const ProgramDir& dir, ScriptedDialogs& dialogs) {
-  auto window = std::make_unique<TfrmMain>(dir.path(), dialogs);
+inline std::unique_ptr<TfrmMain> startWindow(const ProgramDir& dir, ScriptedDialogs& dialogs,
+                                             TOutwardServices services = {}) {
+  auto window = std::make_unique<TfrmMain>(dir.path(), dialogs, std::move(services));
   window->show();
   window->activateWindow();
   if (!QTest::qWaitForWindowActive(window.get())) return nullptr;

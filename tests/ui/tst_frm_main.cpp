@@ -99,6 +99,8 @@ class TestFrmMain : public QObject {
   void damagedUserSectionIsReportedAndTheProgramGoesOn();
   void editQuestions_data();
   void editQuestions();
+  void editQuestionsSavesTypingFirst_data();
+  void editQuestionsSavesTypingFirst();
   void clipboardCommandsActOnTheAnswerEditor();
   void placement_data();
   void placement();
@@ -554,6 +556,62 @@ void TestFrmMain::editQuestions() {
   QCOMPARE(v.last->toPlainText(), QStringLiteral("last one"));
   QVERIFY(!v.back->isEnabled());
   QVERIFY(dialogs.errors.isEmpty());
+}
+
+void TestFrmMain::editQuestionsSavesTypingFirst_data() {
+  QTest::addColumn<bool>("confirmSave");
+  QTest::addColumn<bool>("answerYes");
+  QTest::addColumn<bool>("failWrite");
+  QTest::addColumn<QByteArray>("stored");  // answer2_this.txt afterwards
+  QTest::addColumn<bool>("editorOpens");
+
+  QTest::newRow("no confirmation: saved") << false << false << false << QByteArray("typed") << true;
+  QTest::newRow("confirmed with Yes: saved") << true << true << false << QByteArray("typed") << true;
+  QTest::newRow("declined with No: dropped") << true << false << false << QByteArray() << true;
+  QTest::newRow("failed write: editor stays shut") << false << false << true << QByteArray("<missing>") << false;
+}
+
+// Typing in the answer editor is saved, as moving to another question saves it, before the
+// question editor opens; the view then reloads question 1. When that save fails, the question
+// editor does not open and the typing stays where it is.
+void TestFrmMain::editQuestionsSavesTypingFirst() {
+  QFETCH(bool, confirmSave);
+  QFETCH(bool, answerYes);
+  QFETCH(bool, failWrite);
+  QFETCH(QByteArray, stored);
+  QFETCH(bool, editorOpens);
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  if (!confirmSave) v.action("actConfirmSave")->trigger();
+  v.action("actNextQuestion")->trigger();
+  if (failWrite) {
+    dir.remove("answer2_this.txt");
+    dir.blockWithFolder("answer2_this.txt");
+  }
+  v.type(QStringLiteral("typed"));
+  dialogs.answers = {answerYes};
+
+  auto fired = whenModal<TfrmEditQuestions>([](TfrmEditQuestions* editor) {
+    QTest::mouseClick(editor->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+  });
+  v.action("actEditQuestions")->trigger();
+  QCoreApplication::processEvents();
+
+  QCOMPARE(*fired, editorOpens);
+  QCOMPARE(dialogs.questions.size(), confirmSave ? 1 : 0);
+  QCOMPARE(dir.read("answer2_this.txt"), stored);
+  QCOMPARE(dialogs.errors.size(), failWrite ? 1 : 0);
+  if (failWrite) {
+    QCOMPARE(v.panel0->text(), position(2, 10));
+    QCOMPARE(v.editor->toPlainText(), QStringLiteral("typed"));
+    QVERIFY(v.modified());
+  } else {
+    QCOMPARE(v.panel0->text(), position(1, 10));
+    QVERIFY(!v.modified());
+  }
 }
 
 // Cut, Copy and Paste work on the answer editor even when another control has the focus.
