@@ -1,115 +1,54 @@
-// Cost of writing N-page agenda-like documents as PDF with compression on (N = 10, 100,
-// 1000): the whole export (record, render, write) and the writing alone (EndDoc). Counters:
-// time per page, the file size and the process's peak resident memory so far.
+// Cost of writing N-page agenda-like documents as PDF (N = 10, 100, 1000): the whole export
+// (record, render, write) and the writing alone (EndDoc). Counters: time per page, the file
+// size and the process's peak resident memory so far.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <sstream>
-#include <string>
 
+#include "bench/support/agenda_like_document.h"
 #include "engine/pdf/pdf_engine.h"
 
 namespace {
 
-using namespace duetto::engine;
 using duetto::pdf::TgtPDFEngine;
-
-long PeakResidentKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
-
-void Setup(TgtPDFEngine& engine, std::ostream& out) {
-    engine.SetClock(std::make_shared<TFixedClock>(TLocalDateTime{2024, 3, 7, 9, 5, 0}));
-    engine.Preferences().SetOpenAfterCreate(false);
-    engine.Preferences().SetShowSetupDialog(false);
-    engine.Preferences().SetOutputToUserStream(true);
-    engine.SetUserStream(&out);
-    engine.Page().SetPaperSize(TgtPaperSize::A4);
-    engine.SetMeasurementUnit(muMM);
-    engine.Page().SetHeaderHeight(10);
-    engine.Page().SetFooterHeight(10);
-    engine.Page().SetLeftMargin(20);
-    engine.Page().SetRightMargin(20);
-    engine.Page().SetTopMargin(10);
-    engine.Page().SetBottomMargin(10);
-    engine.Font().Name = "Arial";
-}
-
-void Paragraph(TgtPDFEngine& engine, std::u16string_view text) {
-    engine.BeginPara();
-    engine.WriteParaText(text);
-    engine.EndPara();
-}
-
-// Footer with a link and a rule, then per page a heading and four questions with answers.
-void Record(TgtPDFEngine& engine, int pages) {
-    engine.BeginFooter();
-    Paragraph(engine, u"Prepared with Duetto Meetings - www.velmora.example");
-    engine.Line(0, 0, 170, 0);
-    engine.EndFooter();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0) engine.NewPage();
-        engine.Font().Style.Bold = true;
-        Paragraph(engine, u"Meeting agenda - Anna Example, Team Lead, with Bob Manager");
-        engine.Font().Style.Bold = false;
-        for (int q = 0; q < 4; ++q) {
-            Paragraph(engine, u"What went well since our last meeting, and what would you change?");
-            Paragraph(engine,
-                      u"We shipped the release on time; the review of C:\\work\\notes.txt showed two open points. "
-                      u"Mail anna@velmora.example with questions about (scope) and the \\ budget.\r\n"
-                      u"Next: plan the training, agree on the caf\u00E9 budget, check the \u20AC figures.");
-        }
-    }
-}
-
-void Report(benchmark::State& state, int pages, std::size_t size) {
-    state.counters["pages"] = pages;
-    state.counters["per_page"] =
-        benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
-    state.counters["file_bytes"] = static_cast<double>(size);
-    state.counters["peak_rss_kb"] = static_cast<double>(PeakResidentKb());
-}
+namespace bench = duetto::bench;
 
 void BM_PdfWholeDocument(benchmark::State& state) {
-    const int pages = static_cast<int>(state.range(0));
-    std::size_t size = 0;
-    int recorded = pages;
-    for (auto _ : state) {
-        std::ostringstream out;
-        TgtPDFEngine engine;
-        Setup(engine, out);
-        engine.BeginDoc();
-        Record(engine, pages);
-        recorded = engine.PageCount();
-        engine.EndDoc();
-        size = out.str().size();
-        benchmark::DoNotOptimize(size);
-    }
-    Report(state, recorded, size);
+  const int pages = static_cast<int>(state.range(0));
+  std::size_t size = 0;
+  int recorded = pages;
+  for (auto _ : state) {
+    std::ostringstream out;
+    TgtPDFEngine engine;
+    bench::SetUpAgendaPage(engine, out);
+    engine.BeginDoc();
+    bench::RecordAgendaLikePages(engine, pages);
+    recorded = engine.PageCount();
+    engine.EndDoc();
+    size = out.str().size();
+    benchmark::DoNotOptimize(size);
+  }
+  bench::ReportDocument(state, recorded, size);
 }
 
 void BM_PdfEndDocOnly(benchmark::State& state) {
-    const int pages = static_cast<int>(state.range(0));
-    std::size_t size = 0;
-    int recorded = pages;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::ostringstream out;
-        TgtPDFEngine engine;
-        Setup(engine, out);
-        engine.BeginDoc();
-        Record(engine, pages);
-        recorded = engine.PageCount();
-        state.ResumeTiming();
-        engine.EndDoc();
-        size = out.str().size();
-        benchmark::DoNotOptimize(size);
-    }
-    Report(state, recorded, size);
+  const int pages = static_cast<int>(state.range(0));
+  std::size_t size = 0;
+  int recorded = pages;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ostringstream out;
+    TgtPDFEngine engine;
+    bench::SetUpAgendaPage(engine, out);
+    engine.BeginDoc();
+    bench::RecordAgendaLikePages(engine, pages);
+    recorded = engine.PageCount();
+    state.ResumeTiming();
+    engine.EndDoc();
+    size = out.str().size();
+    benchmark::DoNotOptimize(size);
+  }
+  bench::ReportDocument(state, recorded, size);
 }
 
 BENCHMARK(BM_PdfWholeDocument)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

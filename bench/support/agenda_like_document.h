@@ -1,0 +1,28 @@
+// The N-page agenda-like document of the writer benchmarks, recorded the same way for every
+// writer, and the counters they report.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <ostream>
+
+#include "engine/document_engine.h"
+
+namespace duetto::bench {
+
+// A4 in millimetres with the agenda's margins and bands, Arial, a fixed clock, output to `out`.
+void SetUpAgendaPage(engine::TgtCustomDocumentEngine& engine, std::ostream& out);
+
+// A footer with a link and a rule, then per page a bold heading and four questions with
+// two-line answers holding a file path, an e-mail address, characters that need escaping and
+// characters above 127. The engine must have begun its document.
+void RecordAgendaLikePages(engine::TgtCustomDocumentEngine& engine, int pages);
+
+// The process's peak resident memory so far, in KiB (VmHWM).
+long PeakResidentKb();
+
+// Time per page, file size and peak memory as benchmark counters.
+void ReportDocument(benchmark::State& state, int pages, std::size_t fileBytes);
+
+}  // namespace duetto::bench
