@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -17,6 +16,7 @@
 #include "codec/cp1252.h"
 #include "engine/doc_settings.h"
 #include "engine/errors.h"
+#include "engine/output_file.h"
 #include "engine/shape_raster.h"
 
 namespace duetto::engine {
@@ -81,6 +81,8 @@ TgtCustomDocumentEngine::TgtCustomDocumentEngine()
 }
 
 TgtCustomDocumentEngine::~TgtCustomDocumentEngine() {
+  // A document that never ended leaves the files it would have replaced as they were.
+  DiscardOutputFiles();
   if (settings_) settings_->Detach(this);
 }
 
@@ -221,6 +223,7 @@ void TgtCustomDocumentEngine::BeginDoc() {
   }
   FireNotify(OnBeforeBeginDoc);
 
+  DiscardOutputFiles();
   active_ = true;
   doc_ = std::make_unique<DocumentState>();
   images_.clear();
@@ -234,13 +237,8 @@ void TgtCustomDocumentEngine::BeginDoc() {
     BeginDocument();
   } catch (...) {
     // A writer that fails to open its output leaves no half-open document behind.
-    if (active_) {
-      for (const auto& file : outputFiles_) {
-        std::error_code ignored;
-        std::filesystem::remove(file, ignored);
-      }
-      TearDown();
-    }
+    DiscardOutputFiles();
+    if (active_) TearDown();
     status_ = esFailed;
     throw;
   }
@@ -308,14 +306,13 @@ void TgtCustomDocumentEngine::EndDoc() {
     FireNotify(OnBeforeEndDoc);
     doc_->pages.clear();
     EndDocument();
+    CommitOutputFiles();
     FireNotify(OnAfterEndDoc);
   } catch (...) {
-    // A failed render leaves no half-written file behind and the engine ready for another document.
+    // A failed render leaves the files it would have replaced whole, no temporary behind, and
+    // the engine ready for another document.
     renderingPage_ = nullptr;
-    for (const auto& file : outputFiles_) {
-      std::error_code ignored;
-      std::filesystem::remove(file, ignored);
-    }
+    DiscardOutputFiles();
     TearDown();
     status_ = esFailed;
     throw;
@@ -339,6 +336,7 @@ void TgtCustomDocumentEngine::TearDown() {
     page_.Assign(s.Page);
     textEffects_.Assign(s.TextEffects);
   }
+  DiscardOutputFiles();
   images_.clear();
   doc_.reset();
   renderingPage_ = nullptr;
@@ -355,21 +353,34 @@ void TgtCustomDocumentEngine::TearDown() {
 
 std::unique_ptr<std::ostream> TgtCustomDocumentEngine::CreateOutputFile(const std::string& name) {
   try {
-    auto file = std::make_unique<std::ofstream>(name, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!file->is_open()) throw std::runtime_error("open failed");
     std::error_code error;
-    auto full = std::filesystem::absolute(name, error);
-    AddOutputFile(error ? name : full.lexically_normal().string());
-    return file;
+    const auto full = std::filesystem::absolute(name, error);
+    const std::string fullName = error ? name : full.lexically_normal().string();
+    auto file = std::make_unique<TAtomicOutputFile>(fullName);
+    auto stream = file->OpenStream();
+    pendingOutputs_.push_back(std::move(file));
+    AddOutputFile(fullName);
+    return stream;
   } catch (...) {
     status_ = esFailed;
-    for (const auto& file : outputFiles_) {
-      std::error_code ignored;
-      std::filesystem::remove(file, ignored);
-    }
+    DiscardOutputFiles();
     TearDown();
     throw EFileCreateError();
   }
+}
+
+void TgtCustomDocumentEngine::CommitOutputFiles() {
+  try {
+    for (auto& file : pendingOutputs_) file->Commit();
+  } catch (const std::exception&) {
+    throw EFileCreateError();
+  }
+  pendingOutputs_.clear();
+}
+
+void TgtCustomDocumentEngine::DiscardOutputFiles() noexcept {
+  for (auto& file : pendingOutputs_) file->Discard();
+  pendingOutputs_.clear();
 }
 
 void TgtCustomDocumentEngine::AddOutputFile(const std::string& fullName) {

@@ -22,6 +22,7 @@
 
 namespace duetto::engine {
 
+class TAtomicOutputFile;
 class TgtCustomDocumentEngine;
 class TgtDocSettings;
 
@@ -438,8 +439,12 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   double RowHeight() const { return rowHeight_; }
   void SetRowHeight(double value) { rowHeight_ = value; }
 
-  // Creates (replaces) the file `name` for writing and adds its full name to OutputFiles.
-  // On failure: status esFailed, every output file deleted, the document torn down, and
+  // Opens the output file `name` for writing and adds its full name to OutputFiles. The data
+  // goes to a temporary file in the same folder; a successful EndDoc moves it over `name`, so
+  // an existing file of that name stays whole until then, and a document that fails or never
+  // ends (destroyed engine) leaves it untouched and no temporary behind. The stream may be
+  // released by the writer at any time; EndDoc still flushes what it holds.
+  // On failure: status esFailed, the temporaries removed, the document torn down, and
   // EFileCreateError raised.
   std::unique_ptr<std::ostream> CreateOutputFile(const std::string& name);
   // Adds a full file name to OutputFiles (a name already there is not added twice).
@@ -465,6 +470,10 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   void RenderPage(TgtPageItem& page, int pageNo);
   void RenderBandItems(TgtItemList& items);
   void TearDown();
+  // Moves every finished temporary over its final name (EFileCreateError when one fails).
+  void CommitOutputFiles();
+  // Removes the temporaries of output files not yet committed.
+  void DiscardOutputFiles() noexcept;
   void FireNotify(const TgtNotifyEvent& event);
   bool CanRecord(TgtCapabilities cap, TgtRenderItem kind) const;
   void AddItem(std::unique_ptr<TgtDocumentItem> item);
@@ -530,7 +539,8 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   TgtBand currentBand_ = bandBody;
   TgtBand bandBeingRendered_ = bandBody;
   TgtPageItem* renderingPage_ = nullptr;
-  std::vector<std::string> outputFiles_;
+  std::vector<std::string> outputFiles_;                          // final names
+  std::vector<std::unique_ptr<TAtomicOutputFile>> pendingOutputs_;  // their temporaries until EndDoc
   std::vector<std::unique_ptr<TGraphic>> images_;
   std::unique_ptr<DocumentState> doc_;
 };
