@@ -168,5 +168,29 @@ TEST_F(AgendaDocumentsTest, OutputThatCannotBeCreatedFails) {
     }
 }
 
+// An answer file that cannot be read stops the export after the document has begun; the
+// agenda saved earlier under the chosen name stays as it was, with nothing beside it.
+TEST_F(AgendaDocumentsTest, EarlierAgendaSurvivesAnExportThatFailsMidway) {
+    StoreMeeting(data.path(), SmallMeeting());
+    fs::remove(data / "answer2_this.txt");
+    fs::create_directory(data / "answer2_this.txt");
+    for (const char* extension : {"pdf", "rtf"}) {
+        const fs::path earlier = output / (std::string("Agenda.") + extension);
+        const std::string bytes = std::string("earlier agenda\0\r\n", 17) + extension;
+        WriteBytes(earlier, bytes);
+        const TAgendaResult result = Export(extension, "Agenda");
+        EXPECT_EQ(result.outcome, TAgendaOutcome::Failed) << extension;
+        EXPECT_EQ(ReadBytes(earlier), bytes) << extension;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(output.path())) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            extension == std::string("pdf") ? std::vector<std::string>{"Agenda.pdf"}
+                                            : std::vector<std::string>{"Agenda.pdf", "Agenda.rtf"};
+        EXPECT_EQ(names, expected) << extension;
+    }
+    EXPECT_TRUE(launcher->opened.empty());
+}
+
 }  // namespace
 }  // namespace duetto::workbook::test

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using testing::TgtRecordingEngine;
 using testing::TRecordingLauncher;
 
-const std::string kOldBytes("old agenda\r\n\0\xff\x80 kept", 22);
+const std::string kOldBytes("old agenda\r\n\0\xff\x80 kept", 20);
 constexpr const char* kCreateErrorText =
     "File could not be created!\r\n\r\nPossible cause: It could be in use by some other application";
 
