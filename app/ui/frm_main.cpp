@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -470,6 +471,22 @@ void TfrmMain::SaveWindowPlacement() {
   settingsFile_.SaveWindowPlacement(placement);
 }
 
+// A saved rectangle may lie on a screen that is no longer attached (or be hand-edited far
+// away): like the desktop does when it restores a placement, a window that would not touch any
+// screen is brought back, centred on the primary screen and no larger than it.
+static void KeepOnAScreen(QWidget& window) {
+  const QRect frame = window.geometry();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->availableGeometry().intersects(frame)) return;
+  }
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary == nullptr) return;
+  const QRect area = primary->availableGeometry();
+  QRect moved(QPoint(), frame.size().boundedTo(area.size()));
+  moved.moveCenter(area.center());
+  window.setGeometry(moved);
+}
+
 void TfrmMain::RestoreWindowPlacement() {
   workbook::TCurrentWindow current;
   current.left = geometry().x();
@@ -484,6 +501,7 @@ void TfrmMain::RestoreWindowPlacement() {
   if (plan.applyRect) {
     setGeometry(plan.normalRect.left, plan.normalRect.top, plan.normalRect.width(),
                 plan.normalRect.height());
+    KeepOnAScreen(*this);
   }
   switch (plan.showState) {
     case TShowState::ssMinimized: setWindowState(Qt::WindowMinimized); break;

@@ -1,6 +1,8 @@
 // The main window driven as the user drives it: first start, navigation and the status bar,
 // saving with and without Confirm Save, File/New, the question editor's effect on the view,
 // the placement in the settings file, and what happens when a write fails.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QAction>
 #include <QClipboard>
 #include <QLabel>
@@ -654,6 +656,9 @@ void TestFrmMain::placement_data() {
   QTest::newRow("no NormalPos") << QByteArray("ShowCmd=3\r\nPixelsPerInch=$dpi\r\n") << QRect() << false;
   QTest::newRow("maximized") << QByteArray("ShowCmd=3\r\nNormalPos=120,80,920,680\r\nPixelsPerInch=$dpi\r\n")
                              << QRect(120, 80, 800, 600) << true;
+  // $off: a rectangle far outside every screen; it comes back centred on the primary screen.
+  QTest::newRow("off every screen")
+      << QByteArray("ShowCmd=1\r\nNormalPos=$off\r\nPixelsPerInch=$dpi\r\n") << QRect(-1, -1, 640, 480) << false;
   QTest::newRow("runs of commas")
       << QByteArray("ShowCmd=1\r\nNormalPos=30,,40,,630,,,520\r\nPixelsPerInch=$dpi\r\n") << QRect(30, 40, 600, 480) << false;
 }
@@ -673,13 +678,20 @@ void TestFrmMain::placement() {
   }
   QCOMPARE(centred.size(), QSize(800, 600));
   section.replace("$dpi", QByteArray::number(dpi)).replace("$other", QByteArray::number(dpi + 24));
+  section.replace("$off", "50000,50000,50640,50480");
   const QByteArray ini = dir.read("userSettings.ini") + "[TMainForm]\r\n" + section;
   dir.write("userSettings.ini", ini);
 
   TfrmMain window(dir.path(), dialogs);
   QCOMPARE(window.isMaximized(), maximized);
   const QRect normal = maximized ? window.normalGeometry() : window.geometry();
-  QCOMPARE(normal, expected.isNull() ? centred : expected);
+  if (expected.topLeft() == QPoint(-1, -1)) {  // brought back: its size kept, its centre the screen's
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(normal.size(), expected.size().boundedTo(area.size()));
+    QVERIFY(area.contains(normal.center()));
+  } else {
+    QCOMPARE(normal, expected.isNull() ? centred : expected);
+  }
   QVERIFY(dialogs.errors.isEmpty());
 }
 
