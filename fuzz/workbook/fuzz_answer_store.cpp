@@ -1,0 +1,88 @@
+// Random questions.txt and answer files through the answer store. Checks: nothing but the
+// store's own errors; the question list has one entry per stored line; text the editor reads
+// and writes back unchanged leaves the same bytes (line breaks as CR LF) and the same list;
+// an answer read and written back keeps its bytes the same way; File/New moves this meeting's
+// answer to last time's.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/core/answer_store.h"
+#include "fuzz/workbook/fuzz_support.h"
+
+using namespace duetto::workbook;
+using duetto::workbook::fuzzing::readBytes;
+using duetto::workbook::fuzzing::require;
+using duetto::workbook::fuzzing::writeBytes;
+
+namespace {
+
+// CR LF, CR and LF each become CR LF.
+std::string withCrLf(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      out += "\r\n";
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return out;
+}
+
+size_t lineCount(const std::string& crLfBytes) {
+  size_t lines = 0;
+  size_t start = 0;
+  for (size_t at; (at = crLfBytes.find("\r\n", start)) != std::string::npos; start = at + 2) ++lines;
+  return lines + (start < crLfBytes.size() ? 1 : 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const bool withLastFile = input.ConsumeBool();
+  const std::string questions = input.ConsumeRandomLengthString(4096);
+  const std::string thisAnswer = input.ConsumeRandomLengthString(4096);
+  const std::string lastAnswer = input.ConsumeRemainingBytesAsString();
+
+  const auto& folder = fuzzing::scratchFolder();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::filesystem::remove(entry.path(), ec);
+  }
+  TAnswerStore store(folder);
+  writeBytes(store.questionsPath(), questions);
+  writeBytes(store.thisAnswerPath(1), thisAnswer);
+  if (withLastFile) writeBytes(store.lastAnswerPath(1), lastAnswer);
+
+  store.LoadQuestions();
+  const std::vector<std::string> list = store.questionList();
+  require(list.size() == lineCount(withCrLf(questions)));
+
+  std::string text;
+  require(store.ReadQuestionsText(text));
+  require(!store.WriteQuestionsText(text).charactersLost);
+  require(readBytes(store.questionsPath()) == withCrLf(questions));
+  store.LoadQuestions();
+  require(store.questionList() == list);
+
+  const TStoredAnswers answers = store.LoadAnswers(1);
+  require(answers.lastCaption == (answers.lastText.empty() ? kNoPreviousEntryCaption
+                                                           : kLastTimeCaption));
+  require(withLastFile || answers.lastText.empty());
+  require(!store.WriteAnswer(1, answers.thisText).charactersLost);
+  require(readBytes(store.thisAnswerPath(1)) == withCrLf(thisAnswer));
+
+  // File/New, kept to short lists so that one run stays quick.
+  if (store.questionCount() >= 1 && store.questionCount() <= 4) {
+    require(store.ArchiveMeeting().notArchived.empty());
+    const TStoredAnswers archived = store.LoadAnswers(1);
+    require(archived.thisText.empty() && archived.lastText == answers.thisText);
+  }
+  return 0;
+}

@@ -1,0 +1,45 @@
+// Shared by the workbook fuzzers: a private folder for the data files, made once per process.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace duetto::workbook::fuzzing {
+
+inline void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// A fresh folder under the system's temporary folder, removed when the process ends.
+inline const std::filesystem::path& scratchFolder() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "duetto-fuzz-XXXXXX").string();
+    require(::mkdtemp(pattern.data()) != nullptr);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(scratchFolder(), ec);
+    });
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+inline void writeBytes(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  require(static_cast<bool>(out.flush()));
+}
+
+inline std::string readBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  require(static_cast<bool>(in));
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace duetto::workbook::fuzzing

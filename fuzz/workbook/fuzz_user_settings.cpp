@@ -1,0 +1,122 @@
+// A random userSettings.ini through the settings calls the main window makes. Checks: loading
+// raises nothing but the cipher's two errors, restoring the placement raises nothing and
+// gives a consistent plan; saved details, the Confirm Save option and a saved placement read
+// back as saved, and each write leaves the other values as they were.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/core/user_settings.h"
+#include "cipher/blowfish.h"
+#include "codec/cp1252.h"
+#include "fuzz/workbook/fuzz_support.h"
+
+using namespace duetto::workbook;
+using duetto::workbook::fuzzing::require;
+
+namespace {
+
+bool samePlan(const TPlacementRestore& a, const TPlacementRestore& b) {
+  return a.restore == b.restore && a.stopCentring == b.stopCentring &&
+         a.applyRect == b.applyRect && a.normalRect == b.normalRect && a.flags == b.flags &&
+         a.showState == b.showState;
+}
+
+TPlacementRestore restoreChecked(const TSettingsFile& settings, const TCurrentWindow& window) {
+  const TPlacementRestore plan = settings.RestoreWindowPlacement(window);
+  if (!plan.restore) {
+    require(samePlan(plan, TPlacementRestore{}));
+  } else {
+    require(plan.stopCentring);
+    if (plan.applyRect) require(plan.normalRect.right > plan.normalRect.left);
+  }
+  return plan;
+}
+
+// Loads the settings; returns false when a detail did not decipher.
+bool load(const TSettingsFile& settings, TUserSettings& loaded) {
+  try {
+    settings.LoadUserSettings(loaded);
+    return true;
+  } catch (const duetto::cipher::ECipherException&) {
+  } catch (const duetto::cipher::EBase64Error&) {
+  }
+  return false;
+}
+
+std::string asStored(const std::string& utf8) {
+  return duetto::codec::decodeCp1252ToUtf8(duetto::codec::encodeCp1252FromUtf8(utf8));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  TCurrentWindow window;
+  window.left = input.ConsumeIntegral<std::int16_t>();
+  window.top = input.ConsumeIntegral<std::int16_t>();
+  window.width = input.ConsumeIntegralInRange(0, 4000);
+  window.height = input.ConsumeIntegralInRange(0, 4000);
+  window.pixelsPerInch = input.PickValueInArray({96, 120, 144, 192});
+  window.resizable = !input.ConsumeBool();
+  TWindowPlacement placement;
+  placement.flags = input.ConsumeIntegral<int>();
+  placement.showState = input.PickValueInArray(
+      {TShowState::ssNormal, TShowState::ssMinimized, TShowState::ssMaximized});
+  placement.normalRect = {input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>(),
+                          input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>()};
+  placement.pixelsPerInch = window.pixelsPerInch;
+  const bool confirmSave = input.ConsumeBool();
+  const std::string fileText = input.ConsumeRandomLengthString(8192);
+  TUserDetails details;
+  for (std::string* detail :
+       {&details.userName, &details.jobTitle, &details.companyName, &details.lineManager}) {
+    *detail = input.ConsumeRandomLengthString(64);
+  }
+
+  const TSettingsFile settings(fuzzing::scratchFolder());
+  fuzzing::writeBytes(settings.path(), fileText);
+  const std::string storedConfirmSave = duetto::codec::decodeCp1252ToUtf8(
+      TIniFile::FromText(fileText).ReadString("Settings", "confirmSave", "yes"));
+
+  TUserSettings loaded;
+  load(settings, loaded);
+  require(loaded.confirmSave == storedConfirmSave);
+  const TPlacementRestore planBefore = restoreChecked(settings, window);
+
+  // Details saved over whatever the file held read back exactly; nothing else moves.
+  const TSaveResult saved = settings.SaveUserDetails(details);
+  TUserSettings reloaded;
+  require(load(settings, reloaded));
+  const TUserDetails expected{asStored(details.userName), asStored(details.jobTitle),
+                              asStored(details.companyName), asStored(details.lineManager)};
+  require(reloaded.details == expected);
+  require(saved.charactersLost == !(expected.userName == details.userName &&
+                                    expected.jobTitle == details.jobTitle &&
+                                    expected.companyName == details.companyName &&
+                                    expected.lineManager == details.lineManager));
+  require(reloaded.confirmSave == storedConfirmSave);
+  require(samePlan(restoreChecked(settings, window), planBefore));
+
+  settings.WriteConfirmSave(confirmSave);
+  require(load(settings, reloaded));
+  require(reloaded.confirmSave == (confirmSave ? "yes" : "no"));
+  require(reloaded.details == expected);
+  require(samePlan(restoreChecked(settings, window), planBefore));
+
+  // A saved placement is what the next start restores.
+  settings.SaveWindowPlacement(placement);
+  const TPlacementRestore plan = restoreChecked(settings, window);
+  require(plan.restore && plan.flags == placement.flags && plan.showState == placement.showState);
+  const TPlacementRect& r = placement.normalRect;
+  if (window.resizable) {
+    require(plan.applyRect == (r.right > r.left));
+    if (plan.applyRect) require(plan.normalRect == r);
+  }
+  require(load(settings, reloaded));
+  require(reloaded.details == expected);
+  require(reloaded.confirmSave == (confirmSave ? "yes" : "no"));
+  return 0;
+}
