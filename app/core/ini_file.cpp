@@ -57,7 +57,11 @@ constexpr const char* kNewLine = "\r\n";
 
 bool parseIniInteger(std::string_view text, int& value) {
     std::string_view digits = trim(text);
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    // One sign at most: from_chars itself takes a '-', so after a '+' none may follow ("+-5").
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+        if (!digits.empty() && digits.front() == '-') return false;
+    }
     if (digits.empty()) return false;
     int parsed = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);

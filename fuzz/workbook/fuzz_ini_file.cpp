@@ -45,6 +45,22 @@ bool writableKey(std::string_view k) {
 }
 bool writableValue(std::string_view v) { return !hasLineBreak(v) && trim(v) == v; }
 
+// Whether `text` is one optional sign and decimal digits, blanks around, within int.
+bool wholeInteger(std::string_view text, long long& value) {
+  text = trim(text);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > 1LL << 32) return false;
+  }
+  if (negative) value = -value;
+  return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
 using Name = std::pair<std::string, std::string>;  // section, key
 
 // Every section and key the text names, as a loose scan: headers "[...]" and lines with '='.
@@ -132,11 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Name> names = namesIn(text);
   for (const Name& name : names) {
     read(ini, name);
+    const std::string stored = ini.ReadString(name.first, name.second, "");
     int parsed = 0;
-    const int withDefault = ini.ReadInteger(name.first, name.second, 7);
-    require(duetto::workbook::parseIniInteger(ini.ReadString(name.first, name.second, ""), parsed)
-                ? withDefault == parsed
-                : withDefault == 7);
+    const bool accepted = duetto::workbook::parseIniInteger(stored, parsed);
+    long long expected = 0;
+    require(accepted == wholeInteger(stored, expected));
+    if (accepted) require(parsed == expected);
+    require(ini.ReadInteger(name.first, name.second, 7) == (accepted ? parsed : 7));
   }
   if (!writableValue(value)) return 0;
 

@@ -71,9 +71,11 @@ TEST(IniReadTest, NamesMatchInAnyCaseAndBlanksAroundAreIgnored) {
 
 TEST(IniReadTest, IntegersFallBackToTheDefaultUnlessWhollyDecimal) {
     const TIniFile ini = TIniFile::FromText(
-        "[N]\r\na= 12 \r\nb=+3\r\nc=-4\r\nd=12a\r\ne=\r\nf=99999999999\r\ng=0x10\r\n");
+        "[N]\r\na= 12 \r\nb=+3\r\nc=-4\r\nd=12a\r\ne=\r\nf=99999999999\r\ng=0x10\r\nh=+-5\r\n"
+        "i=--5\r\nj=+\r\n");
     const std::vector<std::pair<const char*, int>> cases{
-        {"a", 12}, {"b", 3}, {"c", -4}, {"d", 7}, {"e", 7}, {"f", 7}, {"g", 7}, {"missing", 7}};
+        {"a", 12}, {"b", 3}, {"c", -4}, {"d", 7}, {"e", 7}, {"f", 7}, {"g", 7}, {"h", 7},
+        {"i", 7}, {"j", 7}, {"missing", 7}};
     for (const auto& [key, expected] : cases) EXPECT_EQ(ini.ReadInteger("N", key, 7), expected) << key;
 }
 
