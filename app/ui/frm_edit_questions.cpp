@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <string>
@@ -72,6 +73,9 @@ TfrmEditQuestions::TfrmEditQuestions(workbook::TAnswerStore& store, IDialogs& di
 
 void TfrmEditQuestions::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Restoring the minimised dialog sends a show event too; it must not reread the file over
+  // the edited text.
+  if (event->spontaneous()) return;
   runGuarded(dialogs_, [this] { LoadText(); });
   Editor_->setFocus();
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "app/core/user_settings.h"
@@ -89,6 +90,9 @@ TfrmSettings::TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserS
 
 void TfrmSettings::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The window system also sends a show event when a minimised dialog is restored; that is
+  // no new showing and must not load the file over what the user has typed.
+  if (event->spontaneous()) return;
   userName_->setFocus();
   runGuarded(dialogs_, [this] {
     file_.LoadUserSettings(settings_);

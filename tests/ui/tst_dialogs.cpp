@@ -71,6 +71,8 @@ class TestDialogs : public QObject {
   void userDetailsRepairDamagedSection();
   void questionEditorOnMissingFile();
   void questionEditorKeepsOpenWhenSaveFails();
+  void typingSurvivesMinimiseAndRestore_data();
+  void typingSurvivesMinimiseAndRestore();
 };
 
 void TestDialogs::userDetails_data() {
@@ -198,6 +200,40 @@ void TestDialogs::questionEditorKeepsOpenWhenSaveFails() {
   QCOMPARE(errorsFromSave, 1);
   QVERIFY(openAfterSave);
   QCOMPARE(textAfterSave, QStringLiteral("New question"));
+}
+
+void TestDialogs::typingSurvivesMinimiseAndRestore_data() {
+  QTest::addColumn<QByteArray>("command");
+  QTest::addColumn<QString>("field");
+  QTest::newRow("User Details") << QByteArray("actUserDetails") << "userName";
+  QTest::newRow("question editor") << QByteArray("actEditQuestions") << "Editor";
+}
+
+// Restoring a minimised dialog is no new showing: the files are not read again over what the
+// user has typed.
+void TestDialogs::typingSurvivesMinimiseAndRestore() {
+  QFETCH(QByteArray, command);
+  QFETCH(QString, field);
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+
+  QString afterRestore = QStringLiteral("<not shown>");
+  auto fired = whenModal<QDialog>([&](QDialog* dialog) {
+    QWidget* input = dialog->findChild<QWidget*>(field);
+    if (auto* line = qobject_cast<QLineEdit*>(input)) line->setText(QStringLiteral("typed"));
+    if (auto* text = qobject_cast<QPlainTextEdit*>(input)) text->setPlainText(QStringLiteral("typed"));
+    dialog->setWindowState(Qt::WindowMinimized);
+    dialog->setWindowState(Qt::WindowNoState);
+    if (auto* line = qobject_cast<QLineEdit*>(input)) afterRestore = line->text();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(input)) afterRestore = text->toPlainText();
+    dialog->reject();
+  });
+  window->findChild<QAction*>(QString::fromLatin1(command))->trigger();
+  QVERIFY(*fired);
+  QCOMPARE(afterRestore, QStringLiteral("typed"));
+  QVERIFY(dialogs.errors.isEmpty());
 }
 
 QTEST_MAIN(TestDialogs)
