@@ -50,12 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string thisAnswer = input.ConsumeRandomLengthString(4096);
   const std::string lastAnswer = input.ConsumeRemainingBytesAsString();
 
-  const auto& folder = fuzzing::scratchFolder();
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::filesystem::remove(entry.path(), ec);
-  }
-  TAnswerStore store(folder);
+  const fuzzing::ScratchFolder folder;
+  TAnswerStore store(folder.path());
   writeBytes(store.questionsPath(), questions);
   writeBytes(store.thisAnswerPath(1), thisAnswer);
   if (withLastFile) writeBytes(store.lastAnswerPath(1), lastAnswer);

@@ -1,4 +1,4 @@
-// Shared by the workbook fuzzers: a private folder for the data files, made once per process.
+// Shared by the workbook fuzzers: a private folder for the data files of one run.
 #pragma once
 
 #include <stdlib.h>
@@ -16,19 +16,26 @@ inline void require(bool condition) {
   if (!condition) std::abort();
 }
 
-// A fresh folder under the system's temporary folder, removed when the process ends.
-inline const std::filesystem::path& scratchFolder() {
-  static const std::filesystem::path folder = [] {
+// A fresh folder under the system's temporary folder for one run, removed after it (libFuzzer
+// ends the process without running exit handlers, so nothing may wait for the process end).
+class ScratchFolder {
+ public:
+  ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "duetto-fuzz-XXXXXX").string();
     require(::mkdtemp(pattern.data()) != nullptr);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(scratchFolder(), ec);
-    });
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 inline void writeBytes(const std::filesystem::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     *detail = input.ConsumeRandomLengthString(64);
   }
 
-  const TSettingsFile settings(fuzzing::scratchFolder());
+  const fuzzing::ScratchFolder folder;
+  const TSettingsFile settings(folder.path());
   fuzzing::writeBytes(settings.path(), fileText);
   const std::string storedConfirmSave = duetto::codec::decodeCp1252ToUtf8(
       TIniFile::FromText(fileText).ReadString("Settings", "confirmSave", "yes"));
