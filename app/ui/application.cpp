@@ -6,7 +6,11 @@
 namespace duetto::ui {
 
 TDuettoApplication::TDuettoApplication(int& argc, char** argv, IDialogs& dialogs)
-    : QApplication(argc, argv), dialogs_(dialogs) {}
+    : QApplication(argc, argv), dialogs_(dialogs) {
+  // The application title. No display name is set besides it: the toolkit would append a
+  // display name to every window caption (" User Details — Duetto Meetings").
+  setApplicationName(QStringLiteral("Duetto Meetings"));
+}
 
 bool TDuettoApplication::notify(QObject* receiver, QEvent* event) {
   bool handled = false;

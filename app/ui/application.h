@@ -1,7 +1,7 @@
-// TDuettoApplication: the toolkit's application object with the program's last-resort error
-// handler. Commands and window events catch their own errors (runGuarded); anything that
-// still escapes an event handler is shown in the standard error box here instead of ending
-// the program.
+// TDuettoApplication: the toolkit's application object, titled "Duetto Meetings", with the
+// program's last-resort error handler. Commands and window events catch their own errors
+// (runGuarded); anything that still escapes an event handler is shown in the standard error
+// box here instead of ending the program.
 #pragma once
 
 #include <QApplication>

@@ -12,8 +12,6 @@
 int main(int argc, char* argv[]) {
   duetto::ui::QtDialogs dialogs;
   duetto::ui::TDuettoApplication app(argc, argv, dialogs);
-  QApplication::setApplicationName(QStringLiteral("Duetto Meetings"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Duetto Meetings"));
 
   // The data files live beside the executable, never in the working directory.
   const std::filesystem::path programDirectory(

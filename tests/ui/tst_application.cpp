@@ -1,5 +1,5 @@
-// The last-resort error handler of the application object: an exception escaping any event
-// handler is shown in the standard error box and the event loop goes on.
+// The application object: its title, and its last-resort error handler (an exception escaping
+// any event handler is shown in the standard error box and the event loop goes on).
 #include <QtTest>
 
 #include <stdexcept>
@@ -33,6 +33,17 @@ class TestApplication : public QObject {
   explicit TestApplication(ScriptedDialogs& dialogs) : dialogs_(dialogs) {}
 
  private slots:
+  // The title is the application name only. A display name set besides it would be appended
+  // to every window caption by the toolkit, so the display name must follow the name.
+  void titleIsTheApplicationName() {
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Duetto Meetings"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Duetto Meetings"));
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    const QString followed = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(QStringLiteral("Duetto Meetings"));
+    QCOMPARE(followed, QStringLiteral("probe"));
+  }
+
   void escapedErrorsAreShownAndTheLoopGoesOn() {
     Thrower thrower;
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
