@@ -175,10 +175,12 @@ void TfrmMain::BuildWidgets() {
   layout->addWidget(buttonBar);
   setCentralWidget(central);
 
+  // Each panel is 100 pixels wide; a text that needs more (" Question 120 of 120", or a
+  // wider font than the classic one) widens its panel rather than being cut off.
   auto makePanel = [this](const char* name) {
     auto* panel = new QLabel(this);
     panel->setObjectName(QString::fromLatin1(name));
-    panel->setFixedWidth(100);
+    panel->setMinimumWidth(100);
     statusBar()->addWidget(panel);
     return panel;
   };

@@ -85,6 +85,7 @@ class TestFrmMain : public QObject {
  private slots:
   void firstStartInEmptyFolder();
   void navigationThroughAllQuestionsAndBack();
+  void statusPanelsShowTheirWholeText();
   void shortQuestionLists_data();
   void shortQuestionLists();
   void implicitSave_data();
@@ -194,6 +195,32 @@ void TestFrmMain::navigationThroughAllQuestionsAndBack() {
   }
   QCOMPARE(v.editor->toPlainText(), QString());
   QVERIFY(dialogs.questions.isEmpty() && dialogs.errors.isEmpty());
+}
+
+// The panels are 100 pixels wide, but a longer position text widens its panel instead of
+// being cut off (" Question 120 of 120" in the font the machine has).
+void TestFrmMain::statusPanelsShowTheirWholeText() {
+  ProgramDir dir;
+  QByteArray questions;
+  for (int n = 1; n <= 120; ++n) questions += "Question number " + QByteArray::number(n) + "\r\n";
+  dir.write("questions.txt", questions);
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  QCOMPARE(v.panel0->width(), 100);
+  for (int n = 2; n <= 120; ++n) v.action("actNextQuestion")->trigger();
+  v.type(QStringLiteral("x"));
+  QCoreApplication::processEvents();
+
+  QCOMPARE(v.panel0->text(), position(120, 120));
+  QCOMPARE(v.panel1->text(), QStringLiteral(" Modified"));
+  for (QLabel* panel : {v.panel0, v.panel1}) {
+    QVERIFY2(panel->width() >= panel->sizeHint().width(), qPrintable(panel->text()));
+    QVERIFY(panel->width() >= 100);
+  }
+  QVERIFY(v.panel1->geometry().left() >= v.panel0->geometry().right());
+  QVERIFY(dialogs.errors.isEmpty());
 }
 
 void TestFrmMain::shortQuestionLists_data() {
