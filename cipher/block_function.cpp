@@ -1,6 +1,7 @@
 // Block function and key schedule (see block_function.h).
 #include "cipher/block_function.h"
 
+#include "cipher/byte_order.h"
 #include "cipher/pi_tables.h"
 
 namespace duetto::cipher::detail {
@@ -9,18 +10,6 @@ namespace {
 // F over four bytes x0..x3 of a little-endian word (x3 the most significant).
 std::uint32_t roundFunction(const BlowfishContext& ctx, const std::uint8_t* x) noexcept {
   return ((ctx.s[0][x[3]] + ctx.s[1][x[2]]) ^ ctx.s[2][x[1]]) + ctx.s[3][x[0]];
-}
-
-std::uint32_t loadLittleEndian(const std::uint8_t* p) noexcept {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-
-void storeLittleEndian(std::uint8_t* p, std::uint32_t w) noexcept {
-  p[0] = static_cast<std::uint8_t>(w);
-  p[1] = static_cast<std::uint8_t>(w >> 8);
-  p[2] = static_cast<std::uint8_t>(w >> 16);
-  p[3] = static_cast<std::uint8_t>(w >> 24);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cipher/byte_order.h"
 #include "cipher/pi_tables.h"
 
 namespace duetto::cipher::detail {
@@ -10,18 +11,6 @@ namespace {
 
 constexpr std::array<std::uint32_t, 4> kRoundConstants = {0x55555555u, 0xAAAAAAAAu, 0x33333333u,
                                                           0xCCCCCCCCu};
-
-std::uint32_t loadLittleEndian(const std::uint8_t* p) noexcept {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-
-void storeLittleEndian(std::uint8_t* p, std::uint32_t w) noexcept {
-  p[0] = static_cast<std::uint8_t>(w);
-  p[1] = static_cast<std::uint8_t>(w >> 8);
-  p[2] = static_cast<std::uint8_t>(w >> 16);
-  p[3] = static_cast<std::uint8_t>(w >> 24);
-}
 
 // The key words addressed bytewise: byte i is byte (i % 4) of word (i / 4), low byte first.
 void xorKeyByte(Words4& words, int index, std::uint8_t b) noexcept {
