@@ -7,14 +7,10 @@
 
 namespace duetto::engine {
 
-TLocalDateTime TSystemClock::Now() const {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+std::optional<TLocalDateTime> LocalDateTimeOf(std::time_t seconds) {
   tzset();
   std::tm local{};
-  localtime_r(&seconds, &local);
+  if (localtime_r(&seconds, &local) == nullptr) return std::nullopt;
   TLocalDateTime moment;
   moment.Year = local.tm_year + 1900;
   moment.Month = local.tm_mon + 1;
@@ -22,10 +18,19 @@ TLocalDateTime TSystemClock::Now() const {
   moment.Hour = local.tm_hour;
   moment.Minute = local.tm_min;
   moment.Second = local.tm_sec;
-  moment.Millisecond = static_cast<int>(millis);
   moment.DayOfWeek = local.tm_wday;
   // `timezone` is the standard zone's offset west of UTC in seconds: UTC = local + bias.
   moment.BiasMinutes = static_cast<int>(timezone / 60);
+  return moment;
+}
+
+TLocalDateTime TSystemClock::Now() const {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  TLocalDateTime moment = LocalDateTimeOf(seconds).value_or(TLocalDateTime{});
+  moment.Millisecond = static_cast<int>(millis);
   return moment;
 }
 

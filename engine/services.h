@@ -2,7 +2,9 @@
 // the launcher that opens a finished file, and the date and time formats of the system.
 #pragma once
 
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,10 @@ struct TLocalDateTime {
   int BiasMinutes = 0;
   friend bool operator==(const TLocalDateTime&, const TLocalDateTime&) = default;
 };
+
+// `seconds` in the system's time zone, to the whole second; none when the system cannot
+// convert it.
+std::optional<TLocalDateTime> LocalDateTimeOf(std::time_t seconds);
 
 class IClock {
  public:

@@ -3,8 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <ctime>
-
 #include "codec/cp1252.h"
 #include "config/build_config.h"
 
@@ -46,20 +44,7 @@ std::string buildLine(const std::optional<engine::TLocalDateTime>& modified,
 std::optional<engine::TLocalDateTime> fileModificationTime(const std::filesystem::path& file) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0) return std::nullopt;
-    const std::time_t seconds = status.st_mtime;
-    tzset();
-    std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) return std::nullopt;
-    engine::TLocalDateTime moment;
-    moment.Year = local.tm_year + 1900;
-    moment.Month = local.tm_mon + 1;
-    moment.Day = local.tm_mday;
-    moment.Hour = local.tm_hour;
-    moment.Minute = local.tm_min;
-    moment.Second = local.tm_sec;
-    moment.DayOfWeek = local.tm_wday;
-    moment.BiasMinutes = static_cast<int>(timezone / 60);
-    return moment;
+    return engine::LocalDateTimeOf(status.st_mtime);
 }
 
 }  // namespace duetto::workbook
