@@ -14,6 +14,8 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "engine/freetype_handles.h"
+
 namespace duetto::engine {
 
 namespace {
@@ -22,36 +24,6 @@ struct FcPatternDeleter {
   void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
-
-class FreeTypeLibrary {
- public:
-  FreeTypeLibrary() {
-    if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType could not be initialised");
-  }
-  ~FreeTypeLibrary() { FT_Done_FreeType(library_); }
-  FreeTypeLibrary(const FreeTypeLibrary&) = delete;
-  FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
-  FT_Library get() const { return library_; }
-
- private:
-  FT_Library library_ = nullptr;
-};
-
-class FreeTypeFace {
- public:
-  FreeTypeFace(FT_Library library, const std::string& path, int index) {
-    if (FT_New_Face(library, path.c_str(), index, &face_) != 0) {
-      throw std::runtime_error("Font file could not be opened: " + path);
-    }
-  }
-  ~FreeTypeFace() { FT_Done_Face(face_); }
-  FreeTypeFace(const FreeTypeFace&) = delete;
-  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
-  FT_Face get() const { return face_; }
-
- private:
-  FT_Face face_ = nullptr;
-};
 
 bool FontconfigReady() {
   static const bool ready = FcInit() == FcTrue;
@@ -95,13 +67,13 @@ struct TFreeTypeTextMeasurer::Impl {
     std::unordered_map<char32_t, int> astral;
   };
   struct FaceEntry {
-    std::unique_ptr<FreeTypeFace> face;
+    std::unique_ptr<detail::TFreeTypeFace> face;
     std::map<int, SizeCache> sizes;  // by em pixels
     int activeEm = -1;
   };
   using FaceKey = std::tuple<std::string, bool, bool>;
 
-  FreeTypeLibrary library;
+  detail::TFreeTypeLibrary library;
   std::map<FaceKey, FaceEntry*> byFont;
   std::map<std::pair<std::string, int>, std::unique_ptr<FaceEntry>> byFile;
   std::string pinnedFile;
@@ -126,10 +98,17 @@ struct TFreeTypeTextMeasurer::Impl {
       path = match->Path;
       index = match->FaceIndex;
     }
-    auto& slot = byFile[{path, index}];
+    const std::pair<std::string, int> fileKey{path, index};
+    auto& slot = byFile[fileKey];
     if (!slot) {
+      // Opened before it is stored: a file that fails leaves no entry without a face behind.
+      auto face = std::make_unique<detail::TFreeTypeFace>(library.get(), path, index);
+      if (!*face) {
+        byFile.erase(fileKey);
+        throw std::runtime_error("Font file could not be opened: " + path);
+      }
       slot = std::make_unique<FaceEntry>();
-      slot->face = std::make_unique<FreeTypeFace>(library.get(), path, index);
+      slot->face = std::move(face);
     }
     byFont.emplace(key, slot.get());
     return *slot;

@@ -17,6 +17,7 @@
 #include <hb.h>
 
 #include "codec/cp1252.h"
+#include "engine/freetype_handles.h"
 #include "engine/pdf/pdf_compress.h"
 #include "engine/pdf/pdf_object_writer.h"
 #include "engine/pdf/pdf_text.h"
@@ -47,38 +48,6 @@ constexpr const char* kSubsetTag = "WYOIAS+";
 bool IsWestern(std::uint8_t charset) {
     return charset == engine::ANSI_CHARSET || charset == engine::DEFAULT_CHARSET;
 }
-
-// ---- FreeType handles ------------------------------------------------------------------
-
-class FtLibrary {
-public:
-    FtLibrary() {
-        if (FT_Init_FreeType(&lib_) != 0) throw std::runtime_error("FreeType could not be initialised");
-    }
-    ~FtLibrary() { FT_Done_FreeType(lib_); }
-    FtLibrary(const FtLibrary&) = delete;
-    FtLibrary& operator=(const FtLibrary&) = delete;
-    FT_Library get() const { return lib_; }
-
-private:
-    FT_Library lib_ = nullptr;
-};
-
-class FtFace {
-public:
-    FtFace(FT_Library lib, const engine::TFontFileMatch& ref) {
-        if (FT_New_Face(lib, ref.Path.c_str(), ref.FaceIndex, &face_) != 0) face_ = nullptr;
-    }
-    ~FtFace() {
-        if (face_) FT_Done_Face(face_);
-    }
-    FtFace(const FtFace&) = delete;
-    FtFace& operator=(const FtFace&) = delete;
-    FT_Face get() const { return face_; }
-
-private:
-    FT_Face face_ = nullptr;
-};
 
 // ---- HarfBuzz handles ------------------------------------------------------------------
 
@@ -133,8 +102,8 @@ FaceMetrics MeasureFace(const engine::TFont& font, int pixelsPerInch) {
     FaceMetrics m;
     const auto ref = engine::FindFontFile(font.Name, font.Style.Bold, font.Style.Italic);
     if (!ref) return m;
-    FtLibrary lib;
-    FtFace holder(lib.get(), *ref);
+    const engine::detail::TFreeTypeLibrary lib;
+    const engine::detail::TFreeTypeFace holder(lib.get(), ref->Path, ref->FaceIndex);
     FT_Face face = holder.get();
     if (!face || face->units_per_EM == 0) return m;
     m.found = true;

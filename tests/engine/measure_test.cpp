@@ -1,5 +1,10 @@
 // Font measurement through fontconfig and FreeType with the installed fonts.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 #include "engine/text_measure.h"
 
@@ -44,6 +49,25 @@ TEST(FreeTypeMeasurer, WidthIsTheSumOfWholePixelAdvances) {
   EXPECT_EQ(measurer.CharAdvance(u' ', font, 96) * 4, measurer.TextExtent(u"    ", font, 96).cx);
   // Twice the resolution, (about) twice the width.
   EXPECT_NEAR(measurer.TextExtent(text, font, 192).cx, 2.0 * sum, 0.1 * sum);
+}
+
+// A font file FreeType cannot open fails every measurement the same way, the second as well as
+// the first, and a good font pinned afterwards measures again.
+TEST(FreeTypeMeasurer, UnreadableFontFileFailsEveryTime) {
+  const auto notAFont = std::filesystem::temp_directory_path() /
+                        ("duetto-not-a-font-" + std::to_string(::getpid()) + ".ttf");
+  std::ofstream(notAFont) << "not a font";
+  TFreeTypeTextMeasurer measurer;
+  measurer.PinFontFile(notAFont.string());
+  TFont font;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_THROW(measurer.TextExtent(u"W", font, 96), std::runtime_error) << attempt;
+  }
+  const auto arial = FindFontFile("Arial", false, false);
+  ASSERT_TRUE(arial.has_value());
+  measurer.PinFontFile(arial->Path);
+  EXPECT_GT(measurer.TextExtent(u"W", font, 96).cx, 0);
+  std::filesystem::remove(notAFont);
 }
 
 }  // namespace
