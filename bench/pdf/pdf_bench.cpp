@@ -3,8 +3,6 @@
 // size and the process's peak resident memory so far.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
 #include "bench/support/agenda_like_document.h"
 #include "engine/pdf/pdf_engine.h"
 
@@ -13,43 +11,8 @@ namespace {
 using duetto::pdf::TgtPDFEngine;
 namespace bench = duetto::bench;
 
-void BM_PdfWholeDocument(benchmark::State& state) {
-  const int pages = static_cast<int>(state.range(0));
-  std::size_t size = 0;
-  int recorded = pages;
-  for (auto _ : state) {
-    std::ostringstream out;
-    TgtPDFEngine engine;
-    bench::SetUpAgendaPage(engine, out);
-    engine.BeginDoc();
-    bench::RecordAgendaLikePages(engine, pages);
-    recorded = engine.PageCount();
-    engine.EndDoc();
-    size = out.str().size();
-    benchmark::DoNotOptimize(size);
-  }
-  bench::ReportDocument(state, recorded, size);
-}
-
-void BM_PdfEndDocOnly(benchmark::State& state) {
-  const int pages = static_cast<int>(state.range(0));
-  std::size_t size = 0;
-  int recorded = pages;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::ostringstream out;
-    TgtPDFEngine engine;
-    bench::SetUpAgendaPage(engine, out);
-    engine.BeginDoc();
-    bench::RecordAgendaLikePages(engine, pages);
-    recorded = engine.PageCount();
-    state.ResumeTiming();
-    engine.EndDoc();
-    size = out.str().size();
-    benchmark::DoNotOptimize(size);
-  }
-  bench::ReportDocument(state, recorded, size);
-}
+void BM_PdfWholeDocument(benchmark::State& state) { bench::WholeDocument<TgtPDFEngine>(state); }
+void BM_PdfEndDocOnly(benchmark::State& state) { bench::EndDocOnly<TgtPDFEngine>(state); }
 
 BENCHMARK(BM_PdfWholeDocument)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfEndDocOnly)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

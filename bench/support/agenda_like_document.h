@@ -1,11 +1,12 @@
 // The N-page agenda-like document of the writer benchmarks, recorded the same way for every
-// writer, and the counters they report.
+// writer, the two runs every writer is timed by, and the counters they report.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <ostream>
+#include <sstream>
 
 #include "engine/document_engine.h"
 
@@ -24,5 +25,48 @@ long PeakResidentKb();
 
 // Time per page, file size and peak memory as benchmark counters.
 void ReportDocument(benchmark::State& state, int pages, std::size_t fileBytes);
+
+// The whole export of state.range(0) agenda-like pages through a fresh `Engine` writing into
+// memory: record, render and write.
+template <class Engine>
+void WholeDocument(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  std::size_t size = 0;
+  int recorded = pages;
+  for (auto _ : state) {
+    std::ostringstream out;
+    Engine engine;
+    SetUpAgendaPage(engine, out);
+    engine.BeginDoc();
+    RecordAgendaLikePages(engine, pages);
+    recorded = engine.PageCount();
+    engine.EndDoc();
+    size = out.str().size();
+    benchmark::DoNotOptimize(size);
+  }
+  ReportDocument(state, recorded, size);
+}
+
+// The same document, timing only the writing (EndDoc).
+template <class Engine>
+void EndDocOnly(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  std::size_t size = 0;
+  int recorded = pages;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ostringstream out;
+    Engine engine;
+    SetUpAgendaPage(engine, out);
+    engine.BeginDoc();
+    RecordAgendaLikePages(engine, pages);
+    recorded = engine.PageCount();
+    state.ResumeTiming();
+    engine.EndDoc();
+    size = out.str().size();
+    benchmark::DoNotOptimize(size);
+  }
+  ReportDocument(state, recorded, size);
+}
 
 }  // namespace duetto::bench
