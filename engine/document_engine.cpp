@@ -50,6 +50,12 @@ std::u16string ToU16(long long value) {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// A rectangle in the caller's units, placed in the drawing region (internal units).
+TgtRect InRegion(const TgtRect& rect, double factor, const TgtRect& region) {
+  return {rect.Left * factor + region.Left, rect.Top * factor + region.Top, rect.Right * factor + region.Left,
+          rect.Bottom * factor + region.Top};
+}
+
 }  // namespace
 
 // Everything that lives from BeginDoc to the tear-down of EndDoc.
@@ -526,8 +532,7 @@ void TgtCustomDocumentEngine::TextRect(const TgtRect& rect, double x, double y, 
   if (px < region_.Left || px >= region_.Right || py < region_.Top || py >= region_.Bottom) return;
   auto item = MakeTextItem(px, py, std::u16string(text));
   item->Clipped = true;
-  item->ClipRect = {rect.Left * factor_ + region_.Left, rect.Top * factor_ + region_.Top,
-                    rect.Right * factor_ + region_.Left, rect.Bottom * factor_ + region_.Top};
+  item->ClipRect = InRegion(rect, factor_, region_);
   AddItem(std::move(item));
 }
 
@@ -940,8 +945,7 @@ void TgtCustomDocumentEngine::StretchDrawImage(const TgtRect& rect, const TGraph
 void TgtCustomDocumentEngine::StretchDrawListImage(const TgtRect& rect, int imageIndex) {
   if (!CanRecord(capImage, irImage) || !Image(imageIndex)) return;
   auto item = std::make_unique<TgtImageItem>();
-  item->Rect = {rect.Left * factor_ + region_.Left, rect.Top * factor_ + region_.Top,
-                rect.Right * factor_ + region_.Left, rect.Bottom * factor_ + region_.Top};
+  item->Rect = InRegion(rect, factor_, region_);
   item->ImageIndex = imageIndex;
   item->Frame = frame_;
   item->Pen = pen_;
@@ -953,8 +957,7 @@ void TgtCustomDocumentEngine::StretchDrawListImage(const TgtRect& rect, int imag
 void TgtCustomDocumentEngine::DrawImageStream(const TgtRect& rect, std::istream& stream, TgtImageFormat format) {
   if (!CanRecord(capImage, irImage) || !IsImageFormatSupported(format)) return;
   auto item = std::make_unique<TgtImageStream>();
-  item->Rect = {rect.Left * factor_ + region_.Left, rect.Top * factor_ + region_.Top,
-                rect.Right * factor_ + region_.Left, rect.Bottom * factor_ + region_.Top};
+  item->Rect = InRegion(rect, factor_, region_);
   item->Frame = frame_;
   item->Pen = pen_;
   item->Brush = brush_;
