@@ -24,6 +24,17 @@ std::string systemErrorText(int error) { return std::strerror(error); }
                            systemErrorText(error));
 }
 
+// Makes the rename itself durable. The new file is already complete and in place, so a folder
+// that cannot be opened or flushed (some file systems refuse) is not an error.
+void syncFolderOf(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // Owns an open descriptor and, until released, the temporary file behind it.
 class TTemporaryFile {
 public:
@@ -93,6 +104,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     if (int error = temp.close()) throwCreateError(target, error);
     if (::rename(temp.path().c_str(), target.c_str()) != 0) throwCreateError(target, errno);
     temp.release();
+    syncFolderOf(target);
 }
 
 std::string readWholeFile(const std::filesystem::path& file) {
