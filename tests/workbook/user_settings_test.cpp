@@ -199,6 +199,9 @@ struct RestoreCase {
     TPlacementRestore expected;
 };
 
+// Test listings show the case's name instead of the struct's raw bytes.
+void PrintTo(const RestoreCase& c, std::ostream* out) { *out << c.name; }
+
 class PlacementRestoreTest : public ::testing::TestWithParam<RestoreCase> {};
 
 TEST_P(PlacementRestoreTest, FollowsTheStoredValues) {
