@@ -7,6 +7,7 @@
 
 #include "cipher/blowfish.h"
 #include "codec/cp1252.h"
+#include "codec/stored_text.h"
 #include "config/build_config.h"
 
 namespace duetto::workbook {
@@ -50,7 +51,7 @@ void TSettingsFile::CreateDefaultSettings() const {
     const auto values = fields(placeholders);
     for (size_t i = 0; i < kDetailKeys.size(); ++i) {
         text += std::string(kDetailKeys[i]) + "=" +
-                cipher.EncryptString(codec::encodeCp1252FromUtf8(*values[i])) + "\r\n";
+                cipher.EncryptString(codec::encodeStoredText(*values[i])) + "\r\n";
     }
     text += "[Settings]\r\nconfirmSave=yes\r\n";
     writeFileAtomically(path(), text);
@@ -71,26 +72,22 @@ void TSettingsFile::LoadUserSettings(TUserSettings& settings) const {
     // One after the other: a detail that fails leaves itself and those after it as stored.
     cipher::TLbBlowfish cipher = settingsCipher();
     for (size_t i = 0; i < stored.size(); ++i) {
-        *targets[i] = codec::decodeCp1252ToUtf8(cipher.DecryptString(stored[i]));
+        *targets[i] = codec::decodeStoredText(cipher.DecryptString(stored[i]));
     }
 }
 
-TSaveResult TSettingsFile::SaveUserDetails(const TUserDetails& details) const {
-    TSaveResult result;
+void TSettingsFile::SaveUserDetails(const TUserDetails& details) const {
     std::array<std::string, 4> enciphered;
     {
         cipher::TLbBlowfish cipher = settingsCipher();
         const auto values = fields(details);
         for (size_t i = 0; i < values.size(); ++i) {
-            bool lossy = false;
-            enciphered[i] = cipher.EncryptString(codec::encodeCp1252FromUtf8(*values[i], &lossy));
-            result.charactersLost = result.charactersLost || lossy;
+            enciphered[i] = cipher.EncryptString(codec::encodeStoredText(*values[i]));
         }
     }
     TIniFile ini(path());
     for (size_t i = 0; i < kDetailKeys.size(); ++i) ini.WriteString(kUser, kDetailKeys[i], enciphered[i]);
     ini.Save();
-    return result;
 }
 
 void TSettingsFile::WriteConfirmSave(bool checked) const {

@@ -2,7 +2,9 @@
 // (section Settings) and the main window's placement (section TMainForm). Every call opens the
 // file afresh and closes it again; every write replaces the file atomically. Texts in memory
 // are UTF-8; the file holds Windows-1252 bytes, the details enciphered with TLbBlowfish under
-// the key made from the build's settings passphrase.
+// the key made from the build's settings passphrase. A detail is enciphered from its stored
+// form (codec/stored_text.h): its Windows-1252 bytes when the code page holds it, else the
+// UTF-8 byte-order mark and UTF-8.
 #pragma once
 
 #include <filesystem>
@@ -53,10 +55,9 @@ public:
     // if the file exists but cannot be read.
     void LoadUserSettings(TUserSettings& settings) const;
 
-    // Enciphers and writes the four details, as typed (no trimming), to section User.
-    // `charactersLost` tells whether a character had no Windows-1252 byte. Throws
+    // Enciphers and writes the four details, as typed (no trimming), to section User. Throws
     // EFileCreateError (the file is then unchanged).
-    TSaveResult SaveUserDetails(const TUserDetails& details) const;
+    void SaveUserDetails(const TUserDetails& details) const;
 
     // The Confirm Save menu item: writes confirmSave "yes" (checked) or "no".
     void WriteConfirmSave(bool checked) const;

@@ -40,12 +40,6 @@ using workbook::TShowState;
 
 constexpr unsigned kWhite = 16777215;  // the window's background, 0x00BBGGRR
 
-QString charactersLostText() {
-  return QStringLiteral(
-      "Some characters of this answer cannot be stored in the answer file and were saved as "
-      "'?'.");
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs,
@@ -371,16 +365,12 @@ void TfrmMain::SaveAnswer(bool ask) {
                               qs(workbook::kSaveChangesText));
   }
   if (write) {
-    const workbook::TSaveResult result =
-        store_.WriteAnswer(navigator_.currentQuestion(), utf8(editorText(Editor_)));
+    store_.WriteAnswer(navigator_.currentQuestion(), utf8(editorText(Editor_)));
     Editor_->document()->setModified(false);
-    if (result.charactersLost) WarnCharactersLost();
   }
   UpdateModifiedPanel();
   if (steps.focusNext && btnNext_->isEnabled()) btnNext_->setFocus();
 }
-
-void TfrmMain::WarnCharactersLost() { dialogs_.showWarning(charactersLostText()); }
 
 // --- Commands ----------------------------------------------------------------------------
 

@@ -110,12 +110,7 @@ void TfrmSettings::ShowUserDetails() {
 void TfrmSettings::SaveAndClose() {
   const workbook::TUserDetails details{utf8(userName_->text()), utf8(jobTitle_->text()),
                                        utf8(companyName_->text()), utf8(lineManager_->text())};
-  const workbook::TSaveResult result = file_.SaveUserDetails(details);
-  if (result.charactersLost) {
-    dialogs_.showWarning(QStringLiteral(
-        "Some characters of the user details cannot be stored in the settings file and were "
-        "saved as '?'."));
-  }
+  file_.SaveUserDetails(details);
   accept();
 }
 
