@@ -181,28 +181,8 @@ const TgtBandItem* TgtCustomDocumentEngine::BandItem(TgtBand band) const {
 
 TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont& font) {
   if (text.empty()) return {};
-  // Measured as the platform measures ANSI text: characters outside the code page become "?".
-  bool plain = true;
-  for (char16_t c : text) {
-    if (c >= 0x80) {
-      plain = false;
-      break;
-    }
-  }
-  if (plain) return measurer_->TextExtent(text, font, pixelsPerInch_);
-  thread_local std::u16string ansi;
-  ansi.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      ++i;
-      ansi += u'?';
-      continue;
-    }
-    const auto byte = codec::unicodeToCp1252(cp);
-    ansi += byte ? codec::cp1252ToUnicode(*byte) : u'?';
-  }
-  return measurer_->TextExtent(ansi, font, pixelsPerInch_);
+  // Every character measures with the face that draws it (engine/font_fallback.h).
+  return measurer_->TextExtent(text, font, pixelsPerInch_);
 }
 
 double TgtCustomDocumentEngine::TextWidth(std::u16string_view text) {

@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libcairo2-dev
   zlib1g-dev libjpeg-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2
+  fonts-liberation2 fonts-noto-cjk
   poppler-utils qpdf libreoffice-writer-nogui
   xvfb xauth xdg-utils
 )

@@ -293,7 +293,7 @@ TEST(Measure, TextWidthAndHeightInCallerUnits) {
   EXPECT_EQ(engine.TextHeight(u""), 0);
   EXPECT_DOUBLE_EQ(engine.TextWidth(u"abc"), 21 / kMM);
   EXPECT_DOUBLE_EQ(engine.TextHeight(u"abc"), 16 / kMM);
-  // Characters outside the single-byte code page measure as "?": one character each.
+  // Characters outside the single-byte code page reach the measurer as they are.
   EXPECT_DOUBLE_EQ(engine.TextWidth(u"\u4E2D\U0001F600"), 14 / kMM);
 }
 
