@@ -680,8 +680,13 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
       carried.reserve(length);
       for (std::size_t i = first; i < target->Lines.size(); ++i) {
         const std::u16string& line = target->Lines[i];
-        carried.append(Trim(line));
-        // The blank that ended a moved line is kept, so the words on either side stay apart.
+        // A blank that ended or began a moved line is kept, so the words on either side stay
+        // apart (a word that filled its line to the last pixel left its blank to the next line).
+        const std::u16string_view trimmed = Trim(line);
+        if (i > first && !trimmed.empty() && line.front() == u' ' && !carried.empty() && carried.back() != u' ') {
+          carried += u' ';
+        }
+        carried.append(trimmed);
         if (i + 1 < target->Lines.size() && !line.empty() && IsBlankOrControl(line.back()) && !carried.empty() &&
             carried.back() != u' ') {
           carried += u' ';
@@ -722,7 +727,9 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
       steady = steady && kept(most) == keep;
       if (steady) {
         from = starts[keep];
-        while (from < carried.size() && IsBlankOrControl(carried[from])) ++from;  // the moved line's trim
+        // The moved lines are trimmed when joined: the first one's start and the last one's end.
+        while (from < carried.size() && IsBlankOrControl(carried[from])) ++from;
+        while (carried.size() > from && IsBlankOrControl(carried.back())) carried.pop_back();
         continuation->Lines.resize(keep);
         carrying = true;
         room = -1;  // it overflows: the next round continues from `from`
