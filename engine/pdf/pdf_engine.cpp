@@ -407,6 +407,9 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
 
     std::u16string text = item.Lines.front();
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
+    // Tabs and other control characters are drawn as the blanks they were measured as, so a
+    // viewer cannot give them a width of its own.
+    if (HasBlankedControls(text)) text = BlankControls(text);
 
     const int fontIndex = FindOrAddFont(item.Font);
     const TgtPDFFont& pdfFont = DocumentFont(fontIndex);
