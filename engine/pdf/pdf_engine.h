@@ -98,6 +98,7 @@ public:
     void EndPage() override;
     void EndDocument() override;
     void RenderTextItem(engine::TgtTextItem& item) override;
+    void RenderParagraphItem(engine::TgtParagraphItem& item) override;
     void RenderLine(const engine::TPen& pen, double x1, double y1, double x2, double y2) override;
     void RenderRectangle(const engine::TPen& pen, const engine::TBrush& brush, double x1, double y1, double x2,
                          double y2) override;
@@ -171,8 +172,18 @@ private:
     const FaceMetrics& Face(const engine::TFont& font);
     const TgtPageInfo* CurrentPageInfo() const;
     void AppendPoint(std::string& out, double x, double y) const;  // "x y" in points from pixels
+    // A piece of a text item that belongs to a link: characters [Start, Start + Length) of the
+    // item's text, and the whole address the link goes to.
+    struct LinkPiece {
+        std::size_t Start = 0;
+        std::size_t Length = 0;
+        std::u16string Target;
+    };
     void WriteLinkAnnotations(const std::u16string& text, const engine::TFont& font, double x0, double top,
                               double h);
+    void WriteLinkPieces(const std::u16string& text, const std::vector<LinkPiece>& pieces, const engine::TFont& font,
+                         double x0, double top, double h);
+    void WriteLinkAnnotation(const std::u16string& link, double left, double right, double top, double h, int n);
     void AppendShape(const std::string& path, bool closed, const engine::TPen* pen, const engine::TBrush* brush);
     std::string EllipsePath(double x1, double y1, double x2, double y2) const;
     std::string ArcPath(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
@@ -186,6 +197,9 @@ private:
     std::unique_ptr<DocumentState> doc_;
     std::map<FaceKey, FaceMetrics> faces_;  // measured faces, kept across documents
     std::vector<int> unwrittenObjects_;
+    // Pieces of addresses that run over from or into neighbouring lines, for the paragraph line
+    // being rendered; null outside such a line.
+    const std::vector<LinkPiece>* lineLinks_ = nullptr;
 };
 
 class TgtExPDFEngine : public TgtCustomPDFEngine {

@@ -99,5 +99,75 @@ TEST_F(AgendaReadersTest, TabsAndControlBytesStayInsideTheMargins) {
     EXPECT_NE(rtf.find("odd\\~bytes\\~in\\~this\\~line"), std::string::npos);
 }
 
+struct TLinkAnnotation {
+    double left, bottom, right, top;
+    std::string uri;
+};
+
+// The link annotations of a PDF, as qpdf reads them back.
+std::vector<TLinkAnnotation> LinkAnnotations(const fs::path& pdf) {
+    const std::string expanded = RunCommand("qpdf --qdf --object-streams=disable " + Quoted(pdf) + " -");
+    static const std::regex rect(R"(/Rect \[\s*([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s*\])");
+    static const std::regex uri(R"(/URI \(([^)]*)\))");
+    std::vector<TLinkAnnotation> links;
+    std::size_t at = 0;
+    for (std::size_t end; (end = expanded.find("endobj", at)) != std::string::npos; at = end + 6) {
+        const std::string object = expanded.substr(at, end - at);
+        if (object.find("/Subtype /Link") == std::string::npos) continue;
+        std::smatch r, u;
+        if (!std::regex_search(object, r, rect) || !std::regex_search(object, u, uri)) continue;
+        const double x1 = std::stod(r[1]), y1 = std::stod(r[2]), x2 = std::stod(r[3]), y2 = std::stod(r[4]);
+        links.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), u[1]});
+    }
+    return links;
+}
+
+// An address longer than a line is cut over several lines: every line piece is a link to the
+// whole address, in the PDF one annotation per piece; the RTF keeps it as one field.
+TEST_F(AgendaReadersTest, AddressWrappedOverLinesIsLinkedOnEveryPiece) {
+    std::string address = "http://www.velmora.example/reports/2026/";
+    for (int i = 0; i < 12; ++i) address += "quarterly-summary-" + std::to_string(i) + "/";
+    address += "index.html?from=agenda";
+    const std::string mail = "someone.with.a.long.name@velmora.example";
+    TMeeting meeting = SmallMeeting();
+    meeting.thisAnswers[1] = "Read " + address + " first, then www.short.example and write to " + mail + "\r\n";
+    StoreMeeting(data.path(), meeting);
+
+    const fs::path pdf = Export("pdf", "Wrapped.pdf");
+    std::vector<TLinkAnnotation> pieces;
+    int shortLinks = 0;
+    for (const TLinkAnnotation& link : LinkAnnotations(pdf)) {
+        if (link.uri == address) pieces.push_back(link);
+        if (link.uri == "www.short.example") ++shortLinks;
+        EXPECT_TRUE(link.uri.find("quarterly") == std::string::npos || link.uri == address) << link.uri;
+        EXPECT_LE(link.right, kRightEdge + 0.5) << link.uri;
+    }
+    // The address runs over three lines at least; each piece is a line lower than the one before.
+    ASSERT_GE(pieces.size(), 3u);
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        EXPECT_LT(pieces[i].top, pieces[i - 1].top);
+        EXPECT_NEAR(pieces[i].left, kLeftEdge, 0.5);  // continuation pieces start their lines
+    }
+    EXPECT_EQ(shortLinks, 1);
+
+    // The words pdftotext finds on the link's lines lie inside the annotations that cover them.
+    const std::vector<TWord> words = PageWords(pdf, 1);
+    const double pageHeight = 850.0104;
+    for (const TLinkAnnotation& piece : pieces) {
+        bool covered = false;
+        for (const TWord& w : words) {
+            const double mid = pageHeight - (w.yMin + w.yMax) / 2;
+            if (mid > piece.bottom && mid < piece.top && w.text.find("quarterly") != std::string::npos) {
+                covered = covered || (w.xMin >= piece.left - 1 && w.xMin < piece.right);
+            }
+        }
+        EXPECT_TRUE(covered) << piece.top;
+    }
+
+    const std::string rtf = ReadBytes(Export("rtf", "Wrapped.rtf"));
+    EXPECT_NE(rtf.find("{HYPERLINK \"" + address + "\"}}"), std::string::npos);
+    EXPECT_NE(rtf.find("{HYPERLINK \"mailto:" + mail + "\"}}"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace duetto::workbook::test
