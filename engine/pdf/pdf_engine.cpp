@@ -9,6 +9,7 @@
 #include "codec/cp1252.h"
 #include "engine/errors.h"
 #include "engine/link_finder.h"
+#include "engine/pdf/pdf_image.h"
 #include "engine/pdf/pdf_text.h"
 
 namespace duetto::pdf {
@@ -95,9 +96,8 @@ std::unique_ptr<TgtPreferences> TgtCustomPDFEngine::PreferencesClass() const {
 
 TgtPDFPreferences& TgtCustomPDFEngine::PDFPreferences() { return static_cast<TgtPDFPreferences&>(Preferences()); }
 
-bool TgtCustomPDFEngine::IsImageFormatSupported(TgtImageFormat) {
-    // Pictures are not written into the file yet; refusing them here says so instead of
-    // dropping them silently.
+bool TgtCustomPDFEngine::IsImageFormatSupported(TgtImageFormat format) {
+    if (format == ifBMP || format == ifJPEG) return true;
     ShowMessage(kUnsupportedImage);
     return false;
 }
@@ -319,7 +319,14 @@ void TgtCustomPDFEngine::EndDocument() {
             res += "/F" + IntToStr(static_cast<long long>(i)) + " " + ObjectReference(d.fonts[i]->Info.ObjNum) + " ";
         res += ">>\r\n";
     }
-    res += "/ProcSet 4 0 R\r\n";
+    res += "/ProcSet 4 0 R";
+    if (!d.imageObjects.empty()) {
+        res += "/XObject <<";
+        for (std::size_t i = 0; i < d.imageObjects.size(); ++i)
+            res += " /Img" + IntToStr(static_cast<long long>(i + 1)) + " " + ObjectReference(d.imageObjects[i]);
+        res += " >>";
+    }
+    res += "\r\n";
     WriteObject(res, kResourcesObject, true);
 
     // Procedure set.
@@ -691,6 +698,58 @@ void TgtCustomPDFEngine::RenderParagraphItem(TgtParagraphItem& item) {
         lineLinks_ = pieces[i].empty() ? nullptr : &pieces[i];
         RenderTextItem(scratch);
     }
+}
+
+// ---- Images ---------------------------------------------------------------------------------
+
+// An image object is written at its first use, straight into the file like a link annotation;
+// every later use of the same list image draws the same object.
+int TgtCustomPDFEngine::WriteImageObject(const TPdfImage& image) {
+    const int n = NextObjectNumber();
+    WriteObject(image.Dictionary + "/Length " + IntToStr(static_cast<long long>(image.Data.size())) + "\r\n", n, false);
+    std::string data = image.Data;
+    EncryptStreamData(data, 0, n);
+    PdfObjectWriter& w = *doc_->writer;
+    w.Write("stream\r\n");
+    w.Write(data);
+    w.Write("\r\nendstream\r\nendobj\r\n");
+    doc_->imageObjects.push_back(n);
+    return static_cast<int>(doc_->imageObjects.size() - 1);
+}
+
+void TgtCustomPDFEngine::DrawImageObject(int slot, const TgtRect& rect) {
+    std::string& c = doc_->pageContent;
+    c += "\r\nq\r\n";
+    Num(c, (rect.Right - rect.Left) * pointsPerPixel_);
+    c += " 0 0 ";
+    Num(c, (rect.Bottom - rect.Top) * pointsPerPixel_);
+    c += ' ';
+    AppendPoint(c, rect.Left, rect.Bottom);
+    c += " cm /Img" + IntToStr(slot + 1) + " Do\r\nQ";
+}
+
+void TgtCustomPDFEngine::RenderImageItem(TgtImageItem& item) {
+    const TGraphic* graphic = Image(item.ImageIndex);
+    if (!graphic) return;
+    auto [it, first] = doc_->listImageSlots.try_emplace(item.ImageIndex, -1);
+    if (first) {
+        const auto image = PdfImageOf(*graphic);
+        if (image) {
+            it->second = WriteImageObject(*image);
+        } else if (!graphic->Empty()) {
+            ShowMessage(kUnsupportedImage);  // icons and metafiles: said once, not dropped silently
+        }
+    }
+    if (it->second >= 0) DrawImageObject(it->second, item.Rect);
+}
+
+void TgtCustomPDFEngine::RenderImageStreamItem(TgtImageStream& item) {
+    const auto image = PdfImageOfFile(item.Data, item.Format);
+    if (!image) {
+        ShowMessage(kUnsupportedImage);
+        return;
+    }
+    DrawImageObject(WriteImageObject(*image), item.Rect);
 }
 
 // ---- Lines and shapes ---------------------------------------------------------------------

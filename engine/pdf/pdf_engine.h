@@ -20,6 +20,7 @@
 #include "engine/document_engine.h"
 #include "engine/pdf/pdf_compress.h"
 #include "engine/pdf/pdf_font.h"
+#include "engine/pdf/pdf_image.h"
 #include "engine/pdf/pdf_object_writer.h"
 
 namespace duetto::pdf {
@@ -99,6 +100,8 @@ public:
     void EndDocument() override;
     void RenderTextItem(engine::TgtTextItem& item) override;
     void RenderParagraphItem(engine::TgtParagraphItem& item) override;
+    void RenderImageItem(engine::TgtImageItem& item) override;
+    void RenderImageStreamItem(engine::TgtImageStream& item) override;
     void RenderLine(const engine::TPen& pen, double x1, double y1, double x2, double y2) override;
     void RenderRectangle(const engine::TPen& pen, const engine::TBrush& brush, double x1, double y1, double x2,
                          double y2) override;
@@ -164,6 +167,8 @@ private:
         std::string pageAnnotations;
         std::string creationDate;
         std::string scratch;  // compressed content of the page being finished
+        std::vector<int> imageObjects;       // object numbers of /Img1, /Img2, ...
+        std::map<int, int> listImageSlots;   // image list index -> position in imageObjects, -1 refused
         bool catalogWritten = false;
     };
     using FaceKey = std::tuple<std::string, std::uint8_t, bool, bool>;
@@ -184,6 +189,8 @@ private:
     void WriteLinkPieces(const std::u16string& text, const std::vector<LinkPiece>& pieces, const engine::TFont& font,
                          double x0, double top, double h);
     void WriteLinkAnnotation(const std::u16string& link, double left, double right, double top, double h, int n);
+    int WriteImageObject(const TPdfImage& image);  // its position in imageObjects
+    void DrawImageObject(int slot, const engine::TgtRect& rect);
     void AppendShape(const std::string& path, bool closed, const engine::TPen* pen, const engine::TBrush* brush);
     std::string EllipsePath(double x1, double y1, double x2, double y2) const;
     std::string ArcPath(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
