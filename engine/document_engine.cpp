@@ -182,9 +182,10 @@ const TgtBandItem* TgtCustomDocumentEngine::BandItem(TgtBand band) const {
 TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont& font) {
   if (text.empty()) return {};
   // Measured as the platform measures ANSI text: characters outside the code page become "?".
+  // Tabs and other control characters measure as the blanks the writers put in their place.
   bool plain = true;
   for (char16_t c : text) {
-    if (c >= 0x80) {
+    if (c >= 0x80 || IsBlankedControl(c)) {
       plain = false;
       break;
     }
@@ -194,6 +195,10 @@ TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont
   ansi.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
+    if (IsBlankedControl(text[i])) {
+      ansi.append(text[i] == u'\t' ? kTabBlanks : 1, u' ');
+      continue;
+    }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       ++i;
       ansi += u'?';

@@ -32,6 +32,25 @@ bool FontconfigReady() {
 
 }  // namespace
 
+bool HasBlankedControls(std::u16string_view text) {
+  for (char16_t c : text)
+    if (IsBlankedControl(c)) return true;
+  return false;
+}
+
+std::u16string BlankControls(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c == u'\t') {
+      out.append(kTabBlanks, u' ');
+    } else {
+      out += IsBlankedControl(c) ? u' ' : c;
+    }
+  }
+  return out;
+}
+
 std::optional<TFontFileMatch> FindFontFile(const std::string& family, bool bold, bool italic) {
   if (!FontconfigReady()) return std::nullopt;
   FcPatternPtr pattern(FcPatternCreate());
