@@ -11,7 +11,7 @@ TSize TFixedWidthMeasurer::TextExtent(std::u16string_view text, const TFont&, in
   if (text.empty()) return {};
   int count = 0;
   for (char16_t c : text) {
-    if (c >= 0x20 && !(c >= 0xDC00 && c <= 0xDFFF)) ++count;  // a surrogate pair is one character
+    if (c >= 0x20) ++count;
   }
   return {count * charWidth_, height_};
 }
