@@ -186,6 +186,15 @@ TEST_F(AgendaDocumentsTest, EveryScriptReadsBackExactlyFromPdfAndLibreOffice) {
     for (std::size_t i = 0; i < samples.size(); ++i) {
         store.WriteAnswer(static_cast<int>(i) + 2, withoutUndefined(samples[i].utf8));
     }
+    // A long Chinese line, which has no blanks to wrap at, for the right margin below.
+    std::string longChinese;
+    const auto chinese = std::find_if(samples.begin(), samples.end(), [](const auto& t) { return t.name == "Chinese"; });
+    ASSERT_NE(chinese, samples.end());
+    for (int i = 0; i < 12; ++i) longChinese += chinese->utf8;
+    questions += "Long\nLatin\n";
+    store.WriteQuestionsText(questions);
+    store.WriteAnswer(static_cast<int>(samples.size()) + 2, longChinese);
+    store.WriteAnswer(static_cast<int>(samples.size()) + 3, std::string(200, 'W'));
     settingsFile.CreateDefaultSettings();
     const std::string name = "\xc5\x81ukasz \xc5\xbb\xc3\xb3\xc5\x82\xc4\x87";
     settingsFile.SaveUserDetails({name, "\xd0\x98\xd0\xbd\xd0\xb6\xd0\xb5\xd0\xbd\xd0\xb5\xd1\x80",
@@ -205,6 +214,28 @@ TEST_F(AgendaDocumentsTest, EveryScriptReadsBackExactlyFromPdfAndLibreOffice) {
     // Poppler marks right-to-left text with embedding controls (U+202B ... U+202C).
     const std::string text = std::regex_replace(PdfText(pdf), std::regex("\xe2\x80[\xaa-\xae]"), "");
     for (const std::string& line : expected) EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
+    // Measured with the faces that draw it, the wrapped Chinese ends within one character (10
+    // points) of where the wrapped Latin word ends: measured as anything narrower, its lines
+    // would run far into the margin.
+    const std::string boxes = RunCommand("pdftotext -bbox " + Quoted(pdf) + " -");
+    const std::regex wordBox("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)<");
+    double latinRight = 0;
+    double chineseRight = 0;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), wordBox); it != std::sregex_iterator(); ++it) {
+        const double right = std::stod((*it)[1]);
+        const std::string word = (*it)[2];
+        if (word.rfind("WWWW", 0) == 0) latinRight = std::max(latinRight, right);
+        if (word.rfind(chinese->utf8, 0) == 0) chineseRight = std::max(chineseRight, right);
+    }
+    EXPECT_GT(latinRight, 500.0) << boxes;
+    EXPECT_GT(chineseRight, 400.0) << boxes;
+    EXPECT_LE(chineseRight, latinRight + 10) << boxes;
+    std::string joined;  // the long line, wherever it was wrapped
+    const std::size_t longAt = text.find("Long\n");
+    ASSERT_NE(longAt, std::string::npos) << text;
+    std::istringstream after(text.substr(longAt + 5));
+    for (std::string line; std::getline(after, line) && !line.empty();) joined += line;
+    EXPECT_EQ(joined, longChinese);
     const std::string fonts = RunCommand("pdffonts " + Quoted(pdf));
     EXPECT_GE(Count(fonts, " CID "), 2) << fonts;  // Liberation Sans and a CJK face at least
     std::istringstream rows(fonts);
