@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/types.h"
 
@@ -28,6 +29,12 @@ class ITextMeasurer {
   // Width = sum of the characters' advances in whole pixels; height = ascent + descent of the
   // font in whole pixels (whatever the text). An empty text measures (0, 0).
   virtual TSize TextExtent(std::u16string_view text, const TFont& font, int pixelsPerInch) = 0;
+  // The advance of each code unit of `text` in whole pixels, into `advances` (resized to the
+  // text's length); their sum is TextExtent's width. Layout measures every character through
+  // here once, so a measurer changes a character's width in one place. The default measures
+  // each character alone with TextExtent.
+  virtual void CharAdvances(std::u16string_view text, const TFont& font, int pixelsPerInch,
+                            std::vector<int>& advances);
 };
 
 // Whole-pixel metrics of a font at one size, as the platform reports them.
@@ -62,6 +69,8 @@ class TFreeTypeTextMeasurer : public ITextMeasurer {
   TSize TextExtent(std::u16string_view text, const TFont& font, int pixelsPerInch) override;
   TFontPixelMetrics Metrics(const TFont& font, int pixelsPerInch);
   int CharAdvance(char16_t ch, const TFont& font, int pixelsPerInch);
+  void CharAdvances(std::u16string_view text, const TFont& font, int pixelsPerInch,
+                    std::vector<int>& advances) override;
   // Use this file for every family (tests pin a font this way).
   void PinFontFile(const std::string& path);
 
