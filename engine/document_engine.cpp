@@ -224,8 +224,8 @@ void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TF
     return;
   }
   // As MeasureText converts, one code unit for one: a surrogate pair becomes "?" and a blank
-  // whose advance is then dropped, so the positions stay those of the text. A control
-  // character is a blank, a tab kTabBlanks of them.
+  // whose advance is then dropped, so the positions stay those of the text. A tab advances as
+  // kTabBlanks blanks, another control character as one.
   std::u16string ansi(text.size(), u'?');
   std::vector<std::size_t> pairEnds;
   std::vector<std::size_t> tabs;
