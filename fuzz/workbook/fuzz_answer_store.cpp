@@ -60,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   store.LoadQuestions();
   const std::vector<std::string> list = store.questionList();
-  require(list.size() == lineCount(withCrLf(questions)));
+  // The byte-order mark of a UTF-8 file is not text; line breaks are the same bytes in both forms.
+  const std::string body =
+      questions.starts_with(duetto::codec::kUtf8Mark) ? questions.substr(duetto::codec::kUtf8Mark.size()) : questions;
+  require(list.size() == lineCount(withCrLf(body)));
 
   std::string text;
   require(store.ReadQuestionsText(text));
