@@ -16,8 +16,9 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void AppendPDFNumber(std::string& out, double x) {
     if (!std::isfinite(x)) x = 0.0;
-    // Values that would print as -0.0000 are zero on the page; write them as such.
-    if (x < 0 && x > -0.00005) x = 0.0;
+    // Values that would print as -0.0000 (negative zero among them) are zero on the page;
+    // write them as such.
+    if (x <= 0 && x > -0.00005) x = 0.0;
     // Room for every digit of the largest double (309 before the point) plus sign and decimals.
     char buf[320];
     auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 4);

@@ -26,6 +26,7 @@ TEST(FormatPDFNumber, FourDecimalsPointAndNoGroupingWhateverTheLocale) {
         {612, "612.0000"},         {-1.5, "-1.5000"},     {601.02, "601.0200"},
         {850.0104, "850.0104"},    {0, "0.0000"},         {1234567.25, "1234567.2500"},
         {0.00004, "0.0000"},       {-0.00004, "0.0000"},  {-0.00006, "-0.0001"},
+        {-0.0, "0.0000"},
         {0.75, "0.7500"},          {1.0 / 3.0, "0.3333"}, {2.0 / 3.0, "0.6667"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatPDFNumber(c.value), c.text) << c.value;
