@@ -223,7 +223,7 @@ void TgtCustomPDFEngine::BeginPage() {
 
     // Background, painted on every page even when white.
     c += "\r\nq\r\n";
-    c += ColorToPDF(BackgroundColor());
+    AppendRGBToPDF(c, ColorToRGB(BackgroundColor()));
     c += " rg n 0.0000 0.0000 ";
     Num(c, pi.Width);
     c += ' ';
@@ -442,7 +442,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
                                   {x0 + w * cosA, top + w * sinA},
                                   {x0, top}};
         c += "\r\nq\r\n";
-        c += ColorToPDF(item.Brush.Color);
+        AppendRGBToPDF(c, ColorToRGB(item.Brush.Color));
         c += " rg ";
         for (int i = 0; i < 4; ++i) {
             Num(c, pts[i][0]);
@@ -477,7 +477,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
         c += " Ts";
     }
     c += "\r\n";
-    c += ColorToPDF(item.Font.Color);
+    AppendRGBToPDF(c, ColorToRGB(item.Font.Color));
     c += " rg\r\n/F";
     c += IntToStr(fontIndex);
     c += ' ';
@@ -511,7 +511,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
             const double u = d - position;  // below the top: top - (baseline + position)
             const double lx = x0 + u * sinA, ly = top - u * cosA;
             c += "\r\nq\r\n";
-            c += ColorToPDF(item.Font.Color);
+            AppendRGBToPDF(c, ColorToRGB(item.Font.Color));
             c += " RG ";
             Num(c, thickness);
             c += " w ";
@@ -597,7 +597,7 @@ void TgtCustomPDFEngine::RenderLine(const TPen& pen, double x1, double y1, doubl
     }
     Num(c, pen.Width * pointsPerPixel_);
     c += " w ";
-    c += ColorToPDF(pen.Color);
+    AppendRGBToPDF(c, ColorToRGB(pen.Color));
     c += " RG ";
     AppendPoint(c, x1, y1);
     c += " m ";
@@ -611,7 +611,7 @@ void TgtCustomPDFEngine::AppendShape(const std::string& path, bool closed, const
     std::string& c = doc_->pageContent;
     c += "\r\nq\r\n";
     if (SolidBrush(brush)) {
-        c += ColorToPDF(brush->Color);
+        AppendRGBToPDF(c, ColorToRGB(brush->Color));
         c += " rg ";
         c += path;
         c += " f ";
@@ -624,7 +624,7 @@ void TgtCustomPDFEngine::AppendShape(const std::string& path, bool closed, const
         }
         Num(c, pen->Width * pointsPerPixel_);
         c += " w ";
-        c += ColorToPDF(pen->Color);
+        AppendRGBToPDF(c, ColorToRGB(pen->Color));
         c += " RG ";
         c += path;
         c += closed ? " s" : " S";

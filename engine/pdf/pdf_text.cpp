@@ -1,6 +1,7 @@
 // Locale-free text helpers of the PDF writer.
 #include "engine/pdf/pdf_text.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -103,10 +104,22 @@ std::string IntToStr(long long value) {
 }
 
 void AppendRGBToPDF(std::string& s, std::uint32_t rgb) {
-    for (int shift = 0; shift <= 16; shift += 8) {
-        if (shift) s += ' ';
-        AppendPDFNumber(s, static_cast<double>((rgb >> shift) & 0xFF) / 255.0);
+    // The 256 possible components, formatted once.
+    static const auto components = [] {
+        std::array<std::array<char, 6>, 256> table{};
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            std::string text;
+            AppendPDFNumber(text, static_cast<double>(byte) / 255.0);
+            std::memcpy(table[byte].data(), text.data(), 6);  // always "d.dddd"
+        }
+        return table;
+    }();
+    char buf[20];
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(buf + 7 * i, components[(rgb >> (8 * i)) & 0xFF].data(), 6);
+        if (i < 2) buf[7 * i + 6] = ' ';
     }
+    s.append(buf, sizeof buf);
 }
 
 std::string RGBToPDF(std::uint32_t rgb) {
