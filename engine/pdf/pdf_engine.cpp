@@ -497,7 +497,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
         }
         c += "Tm \r\n(";
     }
-    c += EscapePDFString(ansi);
+    AppendEscapedPDFString(c, ansi);
     c += ") Tj\r\nET Q ";
 
     if (PDFPreferences().EmbedTrueTypeFonts() == etfSubset && pdfFont.Info.Kind == 0 &&

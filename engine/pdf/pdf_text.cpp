@@ -128,22 +128,33 @@ std::string RGBToPDF(std::uint32_t rgb) {
     return s;
 }
 
+void AppendEscapedPDFString(std::string& out, std::string_view text) {
+    // Runs of bytes that need no escape are appended whole.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* escape;
+        switch (text[i]) {
+            case '(': escape = "\\("; break;
+            case ')': escape = "\\)"; break;
+            case '\\': escape = "\\\\"; break;
+            case '\r': escape = "\\r"; break;
+            case '\n': escape = "\\n"; break;
+            case '\t': escape = "\\t"; break;
+            case '\b': escape = "\\b"; break;
+            case '\f': escape = "\\f"; break;
+            default: continue;
+        }
+        out.append(text.data() + start, i - start);
+        out.append(escape, 2);
+        start = i + 1;
+    }
+    out.append(text.data() + start, text.size() - start);
+}
+
 std::string EscapePDFString(std::string_view text) {
     std::string s;
     s.reserve(text.size() + 8);
-    for (char c : text) {
-        switch (c) {
-            case '(': s += "\\("; break;
-            case ')': s += "\\)"; break;
-            case '\\': s += "\\\\"; break;
-            case '\r': s += "\\r"; break;
-            case '\n': s += "\\n"; break;
-            case '\t': s += "\\t"; break;
-            case '\b': s += "\\b"; break;
-            case '\f': s += "\\f"; break;
-            default: s += c;
-        }
-    }
+    AppendEscapedPDFString(s, text);
     return s;
 }
 
