@@ -82,7 +82,8 @@ struct TFreeTypeTextMeasurer::Impl {
   std::string lastName;
   bool lastBold = false;
   bool lastItalic = false;
-  int lastEm = -1;
+  int lastPoints = -1;  // the font size and resolution that gave lastSize
+  int lastPixelsPerInch = -1;
   FaceEntry* lastFace = nullptr;
   SizeCache* lastSize = nullptr;
 
@@ -145,17 +146,18 @@ struct TFreeTypeTextMeasurer::Impl {
   }
 
   SizeCache& Lookup(const TFont& font, int pixelsPerInch) {
-    const int em = static_cast<int>(std::lround(font.Size * static_cast<double>(pixelsPerInch) / 72.0));
-    if (lastSize && lastEm == em && lastBold == font.Style.Bold && lastItalic == font.Style.Italic &&
-        lastName == font.Name) {
+    if (lastSize && lastPoints == font.Size && lastPixelsPerInch == pixelsPerInch && lastBold == font.Style.Bold &&
+        lastItalic == font.Style.Italic && lastName == font.Name) {
       return *lastSize;
     }
+    const int em = static_cast<int>(std::lround(font.Size * static_cast<double>(pixelsPerInch) / 72.0));
     FaceEntry& entry = Face(font);
     SizeCache& size = Size(entry, em);
     lastName = font.Name;
     lastBold = font.Style.Bold;
     lastItalic = font.Style.Italic;
-    lastEm = em;
+    lastPoints = font.Size;
+    lastPixelsPerInch = pixelsPerInch;
     lastFace = &entry;
     lastSize = &size;
     return size;
@@ -192,9 +194,16 @@ TFreeTypeTextMeasurer::~TFreeTypeTextMeasurer() = default;
 TSize TFreeTypeTextMeasurer::TextExtent(std::u16string_view text, const TFont& font, int pixelsPerInch) {
   if (text.empty()) return {};
   auto& size = impl_->Lookup(font, pixelsPerInch);
+  const std::int16_t* bmp = size.bmp.data();
   long width = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
+    // A code unit outside the surrogates whose advance is known is read straight from the table.
+    const char16_t unit = text[i];
+    if ((unit < 0xD800 || unit >= 0xE000) && bmp[unit] >= 0) {
+      width += bmp[unit];
+      continue;
+    }
+    char32_t cp = unit;
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
