@@ -164,6 +164,9 @@ struct TFreeTypeTextMeasurer::Impl {
   }
 
   int Advance(SizeCache& size, char32_t cp) {
+    // A surrogate code point (only ever a lone half) is measured each time: its slot stays
+    // unknown, so that TextExtent can read any known slot without first checking for pairs.
+    if (cp >= 0xD800 && cp < 0xE000) return MeasureGlyph(size, cp);
     if (cp < 0x10000) {
       std::int16_t& slot = size.bmp[cp];
       if (slot >= 0) return slot;
@@ -191,22 +194,39 @@ struct TFreeTypeTextMeasurer::Impl {
 TFreeTypeTextMeasurer::TFreeTypeTextMeasurer() : impl_(std::make_unique<Impl>()) {}
 TFreeTypeTextMeasurer::~TFreeTypeTextMeasurer() = default;
 
+namespace {
+
+// Adds up the advances of the code units from p on while the table knows them (surrogates
+// never have one there) and leaves p at the first it does not know. Kept apart from the
+// measuring of unknown characters so that this loop stays tight.
+[[gnu::noinline]] long SumOfKnownAdvances(const std::int16_t* table, const char16_t*& p, const char16_t* end) {
+  long width = 0;
+  const char16_t* q = p;
+  for (; q != end; ++q) {
+    const int known = table[*q];
+    if (known < 0) break;
+    width += known;
+  }
+  p = q;
+  return width;
+}
+
+}  // namespace
+
 TSize TFreeTypeTextMeasurer::TextExtent(std::u16string_view text, const TFont& font, int pixelsPerInch) {
   if (text.empty()) return {};
   auto& size = impl_->Lookup(font, pixelsPerInch);
   const std::int16_t* bmp = size.bmp.data();
   long width = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    // A code unit outside the surrogates whose advance is known is read straight from the table.
-    const char16_t unit = text[i];
-    if ((unit < 0xD800 || unit >= 0xE000) && bmp[unit] >= 0) {
-      width += bmp[unit];
-      continue;
-    }
-    char32_t cp = unit;
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  for (;;) {
+    width += SumOfKnownAdvances(bmp, p, end);
+    if (p == end) break;
+    char32_t cp = *p++;
+    if (cp >= 0xD800 && cp < 0xDC00 && p != end && *p >= 0xDC00 && *p < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (*p - 0xDC00);
+      ++p;
     }
     width += impl_->Advance(size, cp);
   }
