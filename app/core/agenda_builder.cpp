@@ -215,7 +215,13 @@ TAgendaResult BuildAgenda(TgtCustomDocumentEngine& reportEngine, std::string_vie
 
 std::unique_ptr<TgtCustomDocumentEngine> CreateReportEngine(std::string_view extension) {
 #if DUETTO_AGENDA_HAVE_PDF
-    if (extension == "pdf") return std::make_unique<pdf::TgtPDFEngine>();
+    if (extension == "pdf") {
+        auto engine = std::make_unique<pdf::TgtPDFEngine>();
+        // The fastest real deflate: about a fifth of the time of the default level for a file
+        // a few per cent larger, and an agenda is written again whenever it is wanted.
+        engine->Compression().Level = pdf::clNormal;
+        return engine;
+    }
 #endif
 #if DUETTO_AGENDA_HAVE_RTF
     if (extension == "rtf") return std::make_unique<rtf::TgtRTFEngine>();
