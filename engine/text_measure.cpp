@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -30,20 +31,17 @@ bool FontconfigReady() {
   return ready;
 }
 
-}  // namespace
-
-std::optional<TFontFileMatch> FindFontFile(const std::string& family, bool bold, bool italic) {
-  if (!FontconfigReady()) return std::nullopt;
+std::optional<TFontFileMatch> MatchFontFile(FcConfig* config, const std::string& family, bool bold, bool italic) {
   FcPatternPtr pattern(FcPatternCreate());
   if (!pattern) return std::nullopt;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  FcPatternPtr match(FcFontMatch(config, pattern.get(), &result));
   if (!match) return std::nullopt;
   FcChar8* file = nullptr;
   if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
@@ -55,6 +53,38 @@ std::optional<TFontFileMatch> FindFontFile(const std::string& family, bool bold,
   if (FcPatternGetString(match.get(), FC_FAMILY, 0, &foundFamily) == FcResultMatch && foundFamily) {
     found.Family = reinterpret_cast<const char*>(foundFamily);
   }
+  return found;
+}
+
+// A configuration reference that is given back when it goes.
+struct FcConfigReleaser {
+  void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+using FcConfigRef = std::unique_ptr<FcConfig, FcConfigReleaser>;
+
+}  // namespace
+
+std::optional<TFontFileMatch> FindFontFile(const std::string& family, bool bold, bool italic) {
+  if (!FontconfigReady()) return std::nullopt;
+  // Matching scores every installed font, so each family and style is matched once for each
+  // configuration: the measurer and the PDF writer ask for the same fonts. Taking the current
+  // configuration also lets fontconfig replace it when its files or font folders changed; the
+  // answers kept for an earlier configuration are then forgotten.
+  FcConfigRef config(FcConfigReference(nullptr));
+  if (!config) return std::nullopt;
+  using Key = std::tuple<std::string, bool, bool>;
+  static std::mutex guard;
+  const std::lock_guard lock(guard);
+  static FcConfig* answered = nullptr;
+  static std::map<Key, std::optional<TFontFileMatch>> answers;
+  if (answered != config.get()) {
+    answers.clear();
+    answered = config.get();
+  }
+  Key key{family, bold, italic};
+  if (auto it = answers.find(key); it != answers.end()) return it->second;
+  auto found = MatchFontFile(config.get(), family, bold, italic);
+  answers.emplace(std::move(key), found);
   return found;
 }
 
