@@ -129,26 +129,31 @@ std::string RGBToPDF(std::uint32_t rgb) {
 }
 
 void AppendEscapedPDFString(std::string& out, std::string_view text) {
+    // The second character of each byte's escape, 0 for bytes written as they are.
+    static constexpr auto kEscape = [] {
+        std::array<char, 256> table{};
+        table['('] = '(';
+        table[')'] = ')';
+        table['\\'] = '\\';
+        table['\r'] = 'r';
+        table['\n'] = 'n';
+        table['\t'] = 't';
+        table['\b'] = 'b';
+        table['\f'] = 'f';
+        return table;
+    }();
     // Runs of bytes that need no escape are appended whole.
+    const char* const data = text.data();
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* escape;
-        switch (text[i]) {
-            case '(': escape = "\\("; break;
-            case ')': escape = "\\)"; break;
-            case '\\': escape = "\\\\"; break;
-            case '\r': escape = "\\r"; break;
-            case '\n': escape = "\\n"; break;
-            case '\t': escape = "\\t"; break;
-            case '\b': escape = "\\b"; break;
-            case '\f': escape = "\\f"; break;
-            default: continue;
-        }
-        out.append(text.data() + start, i - start);
+        const char second = kEscape[static_cast<unsigned char>(data[i])];
+        if (second == 0) continue;
+        out.append(data + start, i - start);
+        const char escape[2] = {'\\', second};
         out.append(escape, 2);
         start = i + 1;
     }
-    out.append(text.data() + start, text.size() - start);
+    out.append(data + start, text.size() - start);
 }
 
 std::string EscapePDFString(std::string_view text) {
