@@ -130,10 +130,8 @@ std::string encodeCp1252(std::u16string_view text, bool* lossy) {
   char* p = out.data();
   bool lost = false;
   for (std::size_t i = 0; i < text.size();) {
-    if (text[i] < 0x80) {
-      *p++ = static_cast<char>(text[i++]);
-      continue;
-    }
+    for (; i < text.size() && text[i] < 0x80; ++i) *p++ = static_cast<char>(text[i]);
+    if (i == text.size()) break;
     if (const auto byte = unicodeToCp1252(nextUtf16(text, i))) {
       *p++ = static_cast<char>(*byte);
     } else {
