@@ -34,12 +34,16 @@ bool FontconfigReady() {
 }  // namespace
 
 bool HasBlankedControls(std::u16string_view text) {
-  for (char16_t c : text)
-    if (IsBlankedControl(c)) return true;
+  // One comparison for the common character; only those below the blank are looked at again.
+  const char16_t* const end = text.data() + text.size();
+  for (const char16_t* p = text.data(); p != end; ++p)
+    if (*p < 0x20 && IsBlankedControl(*p)) return true;
   return false;
 }
 
 std::u16string BlankControls(std::u16string_view text) {
+  // Most texts have none: they are copied whole.
+  if (!HasBlankedControls(text)) return std::u16string(text);
   std::u16string out;
   out.reserve(text.size());
   for (char16_t c : text) {
@@ -288,10 +292,17 @@ TSize TFreeTypeTextMeasurer::TextExtent(std::u16string_view text, const TFont& f
 
 void TFreeTypeTextMeasurer::CharAdvances(std::u16string_view text, const TFont& font, int pixelsPerInch,
                                          std::vector<int>& advances) {
-  advances.assign(text.size(), 0);
+  advances.resize(text.size());
   if (text.empty()) return;
   auto& size = impl_->Lookup(font, pixelsPerInch);
+  const std::int16_t* bmp = size.bmp.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // A known advance is read straight from the table (surrogates never have one there).
+    if (const int known = bmp[text[i]]; known >= 0) {
+      advances[i] = known;
+      continue;
+    }
+    advances[i] = 0;
     char32_t cp = text[i];
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       advances[i] = impl_->Advance(size, 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00));
