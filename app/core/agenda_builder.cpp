@@ -138,7 +138,8 @@ private:
     // that still overflows is continued by the engine.
     void WriteAnswerBlock(std::u16string_view text) {
         const double lines = engine_.TextWidth(text) / paraWidth_;
-        const double needed = engine_.TextHeight(text) * lines;
+        // A line's height is the font's, whatever the text: one letter tells it.
+        const double needed = engine_.TextHeight(u"W") * lines;
         if (doc_.TextFormatting().BeforeSpace() + needed > remainingHeight_) doc_.NewPage();
         doc_.BeginPara();
         remainingHeight_ = doc_.WriteParaText(text) - doc_.Page().BottomMargin();
