@@ -54,6 +54,7 @@ bool IsMailNameChar(char16_t c) {
 bool MayHoldLink(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
+    if (c > u'@' || c < u'.') continue;  // letters, blanks and most else: one test for the common case
     if (c == u':' || c == u'@') return true;
     if (c == u'.' && i >= 3 && ToLower(text[i - 1]) == u'w' && ToLower(text[i - 2]) == u'w' &&
         ToLower(text[i - 3]) == u'w')
