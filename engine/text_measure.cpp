@@ -302,11 +302,10 @@ void TFreeTypeTextMeasurer::CharAdvances(std::u16string_view text, const TFont& 
       advances[i] = known;
       continue;
     }
-    advances[i] = 0;
     char32_t cp = text[i];
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       advances[i] = impl_->Advance(size, 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;  // the second half of the pair keeps 0
+      advances[++i] = 0;  // the second half of the pair
       continue;
     }
     advances[i] = impl_->Advance(size, cp);
