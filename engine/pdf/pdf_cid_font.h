@@ -33,7 +33,8 @@ public:
 
     const engine::TFontFileMatch& File() const { return file_; }
     int ObjNum() const { return objNum_; }
-    std::string ResourceName() const;
+    int Index() const { return index_; }
+    std::string ResourceName() const;  // "C<index>"
 
     // Appends the four hexadecimal digits of the character's code; returns the advance of its
     // glyph in 1/1000 of the font size.

@@ -34,10 +34,12 @@ void Num(std::string& out, double v) { AppendPDFNumber(out, v); }
 bool SolidBrush(const TBrush* brush) { return brush && brush->Style == bsSolid; }
 bool VisiblePen(const TPen* pen) { return pen && pen->Style != psClear; }
 
-// One text object: render mode, rise, colour, font, character spacing, position and the
-// shown string (a "(...)" or "<...>" string operand).
-void AppendTextObject(std::string& c, const TgtTextItem& item, const std::string& color, const std::string& font,
-                      double tc, double x, double y, double cosA, double sinA, bool rotated, std::string_view shown) {
+// One text object: render mode, rise, colour, font ("/F<n>" simple, "/C<n>" composite),
+// character spacing, position and the shown string: Windows-1252 bytes as an escaped "(...)"
+// string, or the hexadecimal codes of a composite font as "<...>".
+void AppendTextObject(std::string& c, const TgtTextItem& item, std::uint32_t rgb, char fontKind, int fontIndex,
+                      double tc, double x, double y, double cosA, double sinA, bool rotated, std::string_view shown,
+                      bool hexShown) {
     const int fontSize = item.Font.Size;
     c += "BT\r\n";
     const TgtTextEffects& fx = item.TextEffects;
@@ -52,9 +54,10 @@ void AppendTextObject(std::string& c, const TgtTextItem& item, const std::string
         c += " Ts";
     }
     c += "\r\n";
-    c += color;
-    c += " rg\r\n";
-    c += font;
+    AppendRGBToPDF(c, rgb);
+    c += " rg\r\n/";
+    c += fontKind;
+    c += IntToStr(fontIndex);
     c += ' ';
     c += IntToStr(fontSize);
     c += " Tf\r\n ";
@@ -72,7 +75,15 @@ void AppendTextObject(std::string& c, const TgtTextItem& item, const std::string
         }
         c += "Tm \r\n";
     }
-    c += shown;
+    if (hexShown) {
+        c += '<';
+        c += shown;
+        c += '>';
+    } else {
+        c += '(';
+        AppendEscapedPDFString(c, shown);
+        c += ')';
+    }
     c += " Tj\r\nET";
 }
 
@@ -324,7 +335,7 @@ void TgtCustomPDFEngine::BeginPage() {
 
     // Background, painted on every page even when white.
     c += "\r\nq\r\n";
-    c += ColorToPDF(BackgroundColor());
+    AppendRGBToPDF(c, ColorToRGB(BackgroundColor()));
     c += " rg n 0.0000 0.0000 ";
     Num(c, pi.Width);
     c += ' ';
@@ -557,7 +568,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
                                   {x0 + w * cosA, top + w * sinA},
                                   {x0, top}};
         c += "\r\nq\r\n";
-        c += ColorToPDF(item.Brush.Color);
+        AppendRGBToPDF(c, ColorToRGB(item.Brush.Color));
         c += " rg ";
         for (int i = 0; i < 4; ++i) {
             Num(c, pts[i][0]);
@@ -583,8 +594,8 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
     if (mixed) {
         AppendMixedText(c, item, text, fontIndex, tx, ty, cosA, sinA, rotated);
     } else {
-        AppendTextObject(c, item, ColorToPDF(item.Font.Color), "/F" + IntToStr(fontIndex), tc, tx, ty, cosA, sinA, rotated,
-                         "(" + EscapePDFString(ansi) + ")");
+        AppendTextObject(c, item, ColorToRGB(item.Font.Color), 'F', fontIndex, tc, tx, ty, cosA, sinA, rotated, ansi,
+                         false);
     }
     c += " Q ";
 
@@ -597,7 +608,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
             const double u = d - position;  // below the top: top - (baseline + position)
             const double lx = x0 + u * sinA, ly = top - u * cosA;
             c += "\r\nq\r\n";
-            c += ColorToPDF(item.Font.Color);
+            AppendRGBToPDF(c, ColorToRGB(item.Font.Color));
             c += " RG ";
             Num(c, thickness);
             c += " w ";
@@ -650,7 +661,7 @@ TgtPDFCompositeFont* TgtCustomPDFEngine::CompositeFontFor(const TFont& font, cha
 void TgtCustomPDFEngine::AppendMixedText(std::string& c, const TgtTextItem& item, const std::u16string& text,
                                          int fontIndex, double tx, double ty, double cosA, double sinA, bool rotated) {
     const TgtPDFFont& simple = DocumentFont(fontIndex);
-    const std::string color = ColorToPDF(item.Font.Color);
+    const std::uint32_t rgb = ColorToRGB(item.Font.Color);
     const double fontSize = item.Font.Size;
 
     // The characters with their advances as the engine measures them, in logical order.
@@ -733,9 +744,8 @@ void TgtCustomPDFEngine::AppendMixedText(std::string& c, const TgtTextItem& item
         const double tc = codes > 0 ? (measured - pdfWidth) / codes : 0.0;
         if (!first) c += "\r\n";
         first = false;
-        AppendTextObject(c, item, color, head.inCodePage ? "/F" + IntToStr(fontIndex) : "/" + head.composite->ResourceName(),
-                         tc, tx + offset * cosA, ty + offset * sinA, cosA, sinA, rotated,
-                         head.inCodePage ? "(" + EscapePDFString(shown) + ")" : "<" + shown + ">");
+        AppendTextObject(c, item, rgb, head.inCodePage ? 'F' : 'C', head.inCodePage ? fontIndex : head.composite->Index(),
+                         tc, tx + offset * cosA, ty + offset * sinA, cosA, sinA, rotated, shown, !head.inCodePage);
     }
 }
 
@@ -955,7 +965,7 @@ void TgtCustomPDFEngine::RenderLine(const TPen& pen, double x1, double y1, doubl
     }
     Num(c, pen.Width * pointsPerPixel_);
     c += " w ";
-    c += ColorToPDF(pen.Color);
+    AppendRGBToPDF(c, ColorToRGB(pen.Color));
     c += " RG ";
     AppendPoint(c, x1, y1);
     c += " m ";
@@ -969,7 +979,7 @@ void TgtCustomPDFEngine::AppendShape(const std::string& path, bool closed, const
     std::string& c = doc_->pageContent;
     c += "\r\nq\r\n";
     if (SolidBrush(brush)) {
-        c += ColorToPDF(brush->Color);
+        AppendRGBToPDF(c, ColorToRGB(brush->Color));
         c += " rg ";
         c += path;
         c += " f ";
@@ -982,7 +992,7 @@ void TgtCustomPDFEngine::AppendShape(const std::string& path, bool closed, const
         }
         Num(c, pen->Width * pointsPerPixel_);
         c += " w ";
-        c += ColorToPDF(pen->Color);
+        AppendRGBToPDF(c, ColorToRGB(pen->Color));
         c += " RG ";
         c += path;
         c += closed ? " s" : " S";
