@@ -42,8 +42,8 @@ Details runUserDetails(TfrmMain& window, const QStringList& typed, const char* b
       seen.notes << field->placeholderText();
     }
     for (int i = 0; i < 6; ++i) {
-      seen.focusOrder << QApplication::focusWidget()->objectName();
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      seen.focusOrder << dialog->focusWidget()->objectName();
+      QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
     }
     for (int i = 0; i < typed.size(); ++i) {
       dialog->findChild<QLineEdit*>(QString::fromLatin1(kFields[i]))->setText(typed[i]);
@@ -217,7 +217,8 @@ void TestDialogs::userDetailsKeyboard() {
 
   bool closed = false;
   auto fired = whenModal<TfrmSettings>([&](TfrmSettings* dialog) {
-    auto focused = [] { return QApplication::focusWidget(); };
+    // The dialog's focus, whether or not the offscreen desktop has activated it yet.
+    auto focused = [dialog] { return dialog->focusWidget(); };
     QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(focused(), QStringLiteral("Typed Name"));
     for (int i = 0; i < tabs; ++i) QTest::keyClick(focused(), Qt::Key_Tab);
@@ -262,7 +263,7 @@ void TestDialogs::questionEditorKeyboard() {
   bool openAfterEnterInText = false;
   auto fired = whenModal<TfrmEditQuestions>([&](TfrmEditQuestions* editor) {
     auto* text = editor->findChild<QPlainTextEdit*>(QStringLiteral("Editor"));
-    textFocused = text->hasFocus();
+    textFocused = editor->focusWidget() == text;
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(text, QStringLiteral("One"));
     QTest::keyClick(text, Qt::Key_Return);
