@@ -362,7 +362,8 @@ void TestFrmMain::focusAfterSaveIsVisibleAndEnterRunsNext() {
     QTest::keyClick(v.editor, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(dir.read(QStringLiteral("answer%1_this.txt").arg(n)), QStringLiteral("answer %1").arg(n).toLatin1());
     QVERIFY(v.next->hasFocus());
-    QVERIFY2(v.next->grab().toImage() != withoutFocus, "the focus on Next >> is not drawn");
+    const QImage afterSave = v.next->grab().toImage();
+    QVERIFY2(afterSave != withoutFocus, "the focus on Next >> is not drawn");
 
     QTest::keyClick(v.next, keys[n - 1]);
     QCOMPARE(v.panel0->text(), position(n + 1, 10));
