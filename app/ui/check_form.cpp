@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -101,23 +102,31 @@ void TCheckForm::SetVersions(const QString& nowVersion, const QString& curVersio
   curVersion_->setText(curVersion);
 
   // As wide as the longer line needs, then as high as the lines need at that width; never
-  // smaller than the dialog's own size, never larger than the screen.
+  // smaller than the dialog's own size, never larger than the screen (beyond it, they scroll).
   QSize limit(1 << 16, 1 << 16);
   if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
     limit = screen->availableGeometry().size() * 9 / 10;
   }
-  const QMargins margins = lines_->widget()->layout()->contentsMargins();
+  const auto* lines = static_cast<const QBoxLayout*>(lines_->widget()->layout());
+  const QMargins margins = lines->contentsMargins();
   int textWidth = 0;
   for (const QLabel* line : {nowVersion_, curVersion_}) {
     textWidth = std::max(textWidth, line->fontMetrics().horizontalAdvance(line->text()) + 1);
   }
-  const int width = std::clamp(textWidth + margins.left() + margins.right(), kFormSize.width(),
-                               std::max(kFormSize.width(), limit.width()));
+  const int wanted = textWidth + margins.left() + margins.right();
+  const int width = std::clamp(wanted, kFormSize.width(), std::max(kFormSize.width(), limit.width()));
+  // Heights as wrapped beside a vertical scroll bar, the narrowest the lines may get: at their
+  // full width they need no more.
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  int linesHeight = margins.top() + margins.bottom() + lines->spacing();
+  for (const QLabel* line : {nowVersion_, curVersion_}) {
+    linesHeight += line->heightForWidth(width - margins.left() - margins.right() - scrollBar);
+  }
+  if (wanted > width) linesHeight += scrollBar;  // a word wider than the screen scrolls sideways
   int fixedParts = 0;  // the banner, the two lines and the buttons
   for (int i = 0; i < layout()->count(); ++i) {
     if (layout()->itemAt(i)->widget() != lines_) fixedParts += layout()->itemAt(i)->sizeHint().height();
   }
-  const int linesHeight = lines_->widget()->layout()->totalHeightForWidth(width);
   const int height = std::clamp(fixedParts + linesHeight, kFormSize.height(),
                                 std::max(kFormSize.height(), limit.height()));
   setFixedSize(width, height);

@@ -53,6 +53,7 @@ TTextPanel::TTextPanel(QLabel* label, int minHeight, int maxLines, QWidget* pare
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFocusPolicy(Qt::NoFocus);  // Tab goes past it, as past a plain label
   setWidgetResizable(true);
+  label_->setContentsMargins(0, 0, 0, 6);  // the last line never touches what follows
   setWidget(label_);
   makeWhite(this);
   makeWhite(viewport());
@@ -60,7 +61,9 @@ TTextPanel::TTextPanel(QLabel* label, int minHeight, int maxLines, QWidget* pare
 }
 
 void TTextPanel::FitText() {
-  const int limit = std::max(minHeight_, label_->fontMetrics().lineSpacing() * maxLines_);
+  const QMargins margins = label_->contentsMargins();
+  const int limit = std::max(minHeight_, label_->fontMetrics().lineSpacing() * maxLines_ +
+                                             margins.top() + margins.bottom());
   const int needed = label_->heightForWidth(width());
   setFixedHeight(std::clamp(needed, minHeight_, limit));
 }

@@ -151,18 +151,21 @@ class TestOutwardDialogs : public QObject {
   void checkFormShowsLongVersionsWhole_data() {
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("grows");
-    QTest::newRow("short") << QStringLiteral("1.0.0.2") << false;
-    QTest::newRow("markup") << QStringLiteral("<b>2.0</b> &amp; <h1>more</h1>") << true;
-    QTest::newRow("long") << QStringLiteral("2.0.0.17 beta (12 December 2026), with the new history window") << true;
+    QTest::addColumn<bool>("scrolls");  // sideways: a word wider than the screen
+    QTest::newRow("short") << QStringLiteral("1.0.0.2") << false << false;
+    QTest::newRow("markup") << QStringLiteral("<b>2.0</b> &amp; <h1>more</h1>") << true << false;
+    QTest::newRow("long") << QStringLiteral("2.0.0.17 beta (12 December 2026), with the new history window")
+                          << true << false;
     QTest::newRow("many words")
-        << QStringLiteral("2.0 ") + QStringLiteral("and a long note from the server ").repeated(12) << true;
-    QTest::newRow("one long word") << QStringLiteral("2.0-").repeated(60) << true;
+        << QStringLiteral("2.0 ") + QStringLiteral("and a long note from the server ").repeated(12) << true << false;
+    QTest::newRow("one long word") << QStringLiteral("2.0-").repeated(60) << true << true;
   }
   // The dialog keeps 335 x 220 as its least size and grows (up to the screen, then scrolls)
   // so that both lines show whole; their texts are shown as sent, never as markup.
   void checkFormShowsLongVersionsWhole() {
     QFETCH(QString, version);
     QFETCH(bool, grows);
+    QFETCH(bool, scrolls);
     TCheckForm form;
     form.SetVersions(QStringLiteral("Your Version: 1.0.0.1"), QStringLiteral("Currently Available Version: ") + version);
     form.show();
@@ -186,9 +189,8 @@ class TestOutwardDialogs : public QObject {
       QVERIFY(area);
       const QRect inView = QRect(line->mapTo(area->widget(), QPoint()), line->size());
       QVERIFY(QRect(QPoint(), area->widget()->size()).contains(inView));
-      if (!grows || version.size() < 100) {
-        QVERIFY(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible());
-      }
+      QCOMPARE(area->horizontalScrollBar()->isVisible(), scrolls);
+      QVERIFY(!area->verticalScrollBar()->isVisible());
     }
   }
 
