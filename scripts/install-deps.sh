@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libjpeg-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
-  poppler-utils qpdf libreoffice-writer-nogui
+  poppler-utils qpdf libreoffice-writer-nogui pandoc
   xvfb xauth xdg-utils
 )
 
