@@ -23,23 +23,28 @@ int main(int argc, char* argv[]) {
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Prepare one-to-one meetings with your line manager."));
-  parser.addHelpOption();
-  parser.addVersionOption();
+  const QCommandLineOption helpOption = parser.addHelpOption();
+  const QCommandLineOption versionOption = parser.addVersionOption();
   const QCommandLineOption dataOption(
       QStringLiteral("data"),
       QStringLiteral("Keep the data files in <folder> (created when missing) instead of the usual place."),
       QStringLiteral("folder"));
   parser.addOption(dataOption);
-  parser.process(app);  // --help, --version and wrong arguments end the program here
-  if (parser.isSet(dataOption) && parser.value(dataOption).isEmpty()) {
-    std::fprintf(stderr, "duetto-meetings: '--data' needs a folder\n");
+  // Wrong arguments end the program with status 2, as duetto-agenda's do.
+  QString argumentError;
+  if (!parser.parse(QCoreApplication::arguments())) {
+    argumentError = parser.errorText();
+  } else if (parser.isSet(dataOption) && parser.value(dataOption).isEmpty()) {
+    argumentError = QStringLiteral("'--data' needs a folder");
+  } else if (!parser.positionalArguments().isEmpty()) {
+    argumentError = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
+  }
+  if (!argumentError.isEmpty()) {
+    std::fprintf(stderr, "duetto-meetings: %s\nTry 'duetto-meetings --help'.\n", qPrintable(argumentError));
     return 2;
   }
-  if (!parser.positionalArguments().isEmpty()) {
-    std::fprintf(stderr, "duetto-meetings: unexpected argument '%s'\n",
-                 qPrintable(parser.positionalArguments().constFirst()));
-    return 2;
-  }
+  if (parser.isSet(helpOption)) parser.showHelp(0);
+  if (parser.isSet(versionOption)) parser.showVersion();
 
   // The documents (help, manual) and the data files; the working directory is never used.
   duetto::ui::TOutwardServices services;

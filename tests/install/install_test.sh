@@ -91,6 +91,12 @@ first-start)
   [[ "$err" == *"$tmp/home3/.local/share/duetto-meetings"* ]] || fail "the error does not name the folder: $err"
   [ -z "$(ls -A "$tmp/home3")" ] || fail "duetto-agenda created $(ls -A "$tmp/home3")"
 
+  # A wrong argument is refused before anything is written.
+  status=0
+  run_installed "$tmp/home3" "" "$stage/usr/bin/duetto-meetings" --data 2>/dev/null || status=$?
+  [ "$status" -eq 2 ] || fail "duetto-meetings --data without a folder exited with $status, expected 2"
+  [ -z "$(ls -A "$tmp/home3")" ] || fail "a refused start created $(ls -A "$tmp/home3")"
+
   # --data chooses the folder explicitly, for both programs.
   run_installed "$tmp/home3" "" env DUETTO_QUIT_AFTER_START=1 "$stage/usr/bin/duetto-meetings" \
       --data "$tmp/chosen/meetings" || fail "duetto-meetings --data exited with $?"
