@@ -1,6 +1,8 @@
 // The documents and data folders of the program, and the creation of a new data folder.
 #include "app/core/program_folders.h"
 
+#include "app/core/web_links.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +58,11 @@ fs::path installedDocumentsFolder(const fs::path& programDirectory) {
     return fs::is_directory(share, ec) ? share : fs::path();
 }
 
+bool holdsProgramDocuments(const fs::path& programDirectory) {
+    std::error_code ec;
+    return !programDirectory.empty() && fs::is_directory(programDirectory / std::string(kHelpFolderName), ec);
+}
+
 fs::path userDataFolder(const TUserEnvironment& environment) {
     const fs::path xdg(environment.xdgDataHome);
     if (xdg.is_absolute()) return xdg / std::string(kProgramFolderName);
@@ -76,13 +83,14 @@ TProgramFolders locateProgramFolders(const fs::path& programDirectory, const TUs
     if (fs::path share = installedDocumentsFolder(programDirectory); !share.empty()) {
         return {std::move(share), userDataFolder(environment), true};
     }
-    const bool portable = !programDirectory.empty() && programDirectoryWritable;
+    const bool portable = holdsProgramDocuments(programDirectory) && programDirectoryWritable;
     return {programDirectory, portable ? programDirectory : userDataFolder(environment), false};
 }
 
 TProgramFolders locateProgramFolders() {
     const fs::path programDirectory = executableDirectory();
-    const bool writable = installedDocumentsFolder(programDirectory).empty() && isWritableFolder(programDirectory);
+    const bool writable = installedDocumentsFolder(programDirectory).empty() &&
+                          holdsProgramDocuments(programDirectory) && isWritableFolder(programDirectory);
     return locateProgramFolders(programDirectory, currentUserEnvironment(), writable);
 }
 

@@ -4,8 +4,10 @@
 //    documents are in that share folder and the data in $XDG_DATA_HOME/duetto-meetings
 //    (default ~/.local/share/duetto-meetings). Nothing is ever written into the prefix, even
 //    when the user may write there (root, a prefix in the home folder, a staged install).
-//  - Otherwise (a build tree or a portable copy): the documents lie beside the executable, and
-//    so do the data when the user may write that folder; else the user's data folder as above.
+//  - Otherwise the documents lie beside the executable. A folder that holds them (help/) is the
+//    program's own, a build tree or a portable copy, and keeps the data too when the user may
+//    write it. A lone executable in a folder it shares with others (~/bin, ~/.local/bin) and a
+//    read-only copy keep their data in the user's data folder as above.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +30,9 @@ TUserEnvironment currentUserEnvironment();
 // The folder of the running executable (from /proc/self/exe); empty when it cannot be found.
 std::filesystem::path executableDirectory();
 
+// Whether `programDirectory` holds the program's help pages: a build tree or a portable copy.
+bool holdsProgramDocuments(const std::filesystem::path& programDirectory);
+
 // <programDirectory>/../share/duetto-meetings when `programDirectory` is the bin folder of an
 // installed tree, else empty.
 std::filesystem::path installedDocumentsFolder(const std::filesystem::path& programDirectory);
@@ -47,7 +52,7 @@ struct TProgramFolders {
 };
 
 // The rule above for an executable in `programDirectory`. `programDirectoryWritable` is asked
-// only for a tree that is not installed.
+// only for a folder that holds the program's help.
 TProgramFolders locateProgramFolders(const std::filesystem::path& programDirectory,
                                      const TUserEnvironment& environment,
                                      bool programDirectoryWritable);

@@ -66,25 +66,30 @@ TEST_F(ProgramFoldersTest, BuildTreeOrPortableCopyKeepsEverythingTogetherWhenWri
     struct Case {
         const char* name;
         fs::path programDirectory;
+        bool holdsHelp;
         bool writable;
         fs::path data;
     };
-    // A folder named bin without the share folder beside it is a portable copy too.
-    fs::create_directories(dir / "portable" / "bin");
     const Case cases[] = {
-        {"build tree", dir / "build" / "app" / "ui", true, dir / "build" / "app" / "ui"},
-        {"portable bin", dir / "portable" / "bin", true, dir / "portable" / "bin"},
-        {"read-only copy", dir / "cdrom", false, userData},
+        {"build tree", dir / "build" / "app" / "ui", true, true, dir / "build" / "app" / "ui"},
+        // A folder named bin without the share folder beside it is a portable copy too.
+        {"portable bin", dir / "portable" / "bin", true, true, dir / "portable" / "bin"},
+        {"read-only copy", dir / "cdrom", true, false, userData},
+        // A lone executable shares its folder with other programs: not its own to fill.
+        {"lone executable in ~/bin", dir / "home" / "bin", false, true, userData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::create_directories(c.holdsHelp ? c.programDirectory / "help" : c.programDirectory);
+        EXPECT_EQ(holdsProgramDocuments(c.programDirectory), c.holdsHelp);
         const TProgramFolders folders = locateProgramFolders(c.programDirectory, environment, c.writable);
         EXPECT_FALSE(folders.installed);
         EXPECT_EQ(folders.documents, c.programDirectory);
         EXPECT_EQ(folders.data, c.data);
+        EXPECT_TRUE(installedDocumentsFolder(c.programDirectory).empty());
     }
-    EXPECT_TRUE(installedDocumentsFolder(dir / "portable" / "bin").empty());
     EXPECT_TRUE(installedDocumentsFolder(fs::path()).empty());
+    EXPECT_FALSE(holdsProgramDocuments(fs::path()));
 }
 
 TEST_F(ProgramFoldersTest, WritableMeansAFolderTheUserMayWrite) {
