@@ -3,6 +3,8 @@
 #include "engine/text_measure.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -35,9 +37,19 @@ bool FontconfigReady() {
 }  // namespace
 
 bool HasBlankedControls(std::u16string_view text) {
-  // One comparison for the common character; only those below the blank are looked at again.
-  const char16_t* const end = text.data() + text.size();
-  for (const char16_t* p = text.data(); p != end; ++p)
+  // Four code units at a time: (x - 0x20 in each lane) & ~x has a lane's top bit set only if
+  // some lane is below the blank (a borrow reaches a lane only from a lower one that is), so
+  // the test is exact for "none"; a group that may hold one is looked at unit by unit.
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  for (; end - p >= 4; p += 4) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if (((x - 0x0020002000200020ULL) & ~x & 0x8000800080008000ULL) == 0) continue;
+    for (int k = 0; k < 4; ++k)
+      if (IsBlankedControl(p[k])) return true;
+  }
+  for (; p != end; ++p)
     if (*p < 0x20 && IsBlankedControl(*p)) return true;
   return false;
 }

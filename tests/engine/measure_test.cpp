@@ -12,6 +12,28 @@
 namespace duetto::engine {
 namespace {
 
+// The control check reads four code units at a time: one control at every position of texts
+// around the group size, beside neighbours just above the blank and with the top bit set.
+TEST(BlankedControls, FoundAtEveryPositionAndOnlyThere) {
+  const std::u16string fillers[] = {u"a", u" ", u"\u8000", u"\uFFFF", u"!", u"\r", u"\n", u"\u0120"};
+  for (std::size_t length = 0; length <= 11; ++length) {
+    for (const std::u16string& filler : fillers) {
+      std::u16string text;
+      for (std::size_t k = 0; k < length; ++k) text += filler;
+      EXPECT_FALSE(HasBlankedControls(text)) << length;
+      for (std::size_t at = 0; at < length; ++at) {
+        for (const char16_t control : {u'\t', u'\0', u'\x1F', u'\x0B', u'\x0E'}) {
+          std::u16string marked = text;
+          marked[at] = control;
+          EXPECT_TRUE(HasBlankedControls(marked)) << length << " at " << at << " " << int(control);
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(HasBlankedControls(u"line\r\nnext\r\n"));
+  EXPECT_TRUE(HasBlankedControls(u"line\r\nne\txt"));
+}
+
 TEST(FontLookup, ArialResolvesToAMetricCompatibleFace) {
   const auto match = FindFontFile("Arial", false, false);
   ASSERT_TRUE(match.has_value());
