@@ -519,19 +519,23 @@ int TgtCustomPDFEngine::FindOrAddFont(const TFont& font) {
 
 void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
     if (item.Lines.empty()) item.Lines.emplace_back();
-    const std::u16string saved = item.Lines.front();
-    item.Lines.front() = SubstituteVariables(saved, true);
-    struct Restore {
-        TgtTextItem& item;
-        const std::u16string& text;
-        ~Restore() { item.Lines.front() = text; }
-    } restore{item, saved};
+    // Variables are filled in for the drawing only; the item keeps its text. A line without
+    // any (nearly every line) is drawn from where it stands, without a copy.
+    const std::u16string& line = item.Lines.front();
+    std::u16string substituted;
+    const bool hasVariables = line.find(u"<%") != std::u16string::npos;
+    if (hasVariables) substituted = SubstituteVariables(line, true);
+    const bool unchanged = !hasVariables || substituted == line;
 
-    std::u16string text = item.Lines.front();
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
+    std::u16string_view text = hasVariables ? std::u16string_view(substituted) : std::u16string_view(line);
+    if (text.ends_with(u"\r\n")) text.remove_suffix(2);
     // Tabs and other control characters are drawn as the blanks they were measured as, so a
     // viewer cannot give them a width of its own.
-    if (HasBlankedControls(text)) text = BlankControls(text);
+    std::u16string blanked;
+    if (HasBlankedControls(text)) {
+        blanked = BlankControls(text);
+        text = blanked;
+    }
 
     const int fontIndex = FindOrAddFont(item.Font);
     const TgtPDFFont& pdfFont = DocumentFont(fontIndex);
@@ -629,7 +633,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
     if (PlainSheetPreferences().ActiveHyperLinks() && angle % 360 == 0) {
         // Pieces of a wrapped address hold for the text as the paragraph gave it; a text that
         // changed on the way (a page variable) is scanned on its own.
-        if (lineLinks_ && saved == item.Lines.front())
+        if (lineLinks_ && unchanged)
             WriteLinkPieces(text, *lineLinks_, item.Font, x0, top, h);
         else
             WriteLinkAnnotations(text, item.Font, x0, top, h);
@@ -658,7 +662,7 @@ TgtPDFCompositeFont* TgtCustomPDFEngine::CompositeFontFor(const TFont& font, cha
     return fonts.back().get();
 }
 
-void TgtCustomPDFEngine::AppendMixedText(std::string& c, const TgtTextItem& item, const std::u16string& text,
+void TgtCustomPDFEngine::AppendMixedText(std::string& c, const TgtTextItem& item, std::u16string_view text,
                                          int fontIndex, double tx, double ty, double cosA, double sinA, bool rotated) {
     const TgtPDFFont& simple = DocumentFont(fontIndex);
     const std::uint32_t rgb = ColorToRGB(item.Font.Color);
@@ -749,9 +753,9 @@ void TgtCustomPDFEngine::AppendMixedText(std::string& c, const TgtTextItem& item
     }
 }
 
-void TgtCustomPDFEngine::WriteLinkAnnotations(const std::u16string& text, const TFont& font, double x0, double top,
+void TgtCustomPDFEngine::WriteLinkAnnotations(std::u16string_view text, const TFont& font, double x0, double top,
                                               double h) {
-    std::u16string rest = text;
+    std::u16string rest(text);
     double left = x0;
     for (;;) {
         int p = 0;
@@ -773,7 +777,7 @@ void TgtCustomPDFEngine::WriteLinkAnnotations(const std::u16string& text, const 
 // A line that holds pieces of addresses wrapped over several lines: each piece gets its own
 // annotation going to the whole address; links wholly inside the rest of the line are found
 // as on any other line.
-void TgtCustomPDFEngine::WriteLinkPieces(const std::u16string& text, const std::vector<LinkPiece>& pieces,
+void TgtCustomPDFEngine::WriteLinkPieces(std::u16string_view text, const std::vector<LinkPiece>& pieces,
                                          const TFont& font, double x0, double top, double h) {
     std::vector<LinkPiece> all = pieces;
     std::size_t from = 0, to = text.size();
@@ -782,7 +786,7 @@ void TgtCustomPDFEngine::WriteLinkPieces(const std::u16string& text, const std::
         if (piece.Start + piece.Length >= text.size()) to = std::min(to, piece.Start);
     }
     if (from < to) {
-        const std::u16string middle = text.substr(from, to - from);
+        const std::u16string middle(text.substr(from, to - from));
         int p = 0;
         for (;;) {
             const std::u16string link = FindNextLink(middle, p);

@@ -185,7 +185,7 @@ private:
     // font and of composite fonts, each placed where the measured text puts it.
     // Notes the characters shown with simple font `fontIndex` for its subset.
     void RegisterSubsetChars(int fontIndex, const engine::TFont& font, std::string_view ansi);
-    void AppendMixedText(std::string& c, const engine::TgtTextItem& item, const std::u16string& text,
+    void AppendMixedText(std::string& c, const engine::TgtTextItem& item, std::u16string_view text,
                          int fontIndex, double tx, double ty, double cosA, double sinA, bool rotated);
     const TgtPageInfo* CurrentPageInfo() const;
     void AppendPoint(std::string& out, double x, double y) const;  // "x y" in points from pixels
@@ -196,9 +196,9 @@ private:
         std::size_t Length = 0;
         std::u16string Target;
     };
-    void WriteLinkAnnotations(const std::u16string& text, const engine::TFont& font, double x0, double top,
+    void WriteLinkAnnotations(std::u16string_view text, const engine::TFont& font, double x0, double top,
                               double h);
-    void WriteLinkPieces(const std::u16string& text, const std::vector<LinkPiece>& pieces, const engine::TFont& font,
+    void WriteLinkPieces(std::u16string_view text, const std::vector<LinkPiece>& pieces, const engine::TFont& font,
                          double x0, double top, double h);
     void WriteLinkAnnotation(const std::u16string& link, double left, double right, double top, double h, int n);
     int WriteImageObject(const TPdfImage& image);  // its position in imageObjects
