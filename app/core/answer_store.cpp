@@ -209,6 +209,8 @@ TSaveResult TAnswerStore::WriteQuestionsText(std::string_view utf8Text) const {
     return result;
 }
 
+std::string answerFileText(std::string_view bytes) { return fileToText(bytes); }
+
 std::string notArchivedMessage(const std::vector<int>& questions) {
     if (questions.empty()) return {};
     std::string list;
