@@ -1,6 +1,7 @@
-// duetto-agenda: writes the agenda of the meeting stored in a data folder as PDF or RTF with
-// the desktop program's own builder, without dialogs and without opening a viewer. The data
-// folder is only read: no missing data file is created and nothing is saved.
+// duetto-agenda: writes the agenda of the meeting stored in a data folder as PDF, RTF or
+// Markdown with the desktop program's own builder, without dialogs and without opening a
+// viewer; lists and searches the past meetings of its history. The data folder is only read:
+// no missing data file is created and nothing is saved.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -10,8 +11,14 @@
 #include <system_error>
 
 #include "app/core/agenda_builder.h"
+#include "app/core/agenda_content.h"
 #include "app/core/answer_store.h"
+#include "app/core/atomic_file.h"
+#include "app/core/history_search.h"
+#include "app/core/history_store.h"
 #include "app/core/user_settings.h"
+#include "codec/cp1252.h"
+#include "engine/services.h"
 
 namespace {
 
@@ -19,27 +26,45 @@ namespace fs = std::filesystem;
 using namespace duetto::workbook;
 
 constexpr std::string_view kUsage =
-    "Usage: duetto-agenda [--data DIR] --pdf FILE\n"
-    "       duetto-agenda [--data DIR] --rtf FILE\n"
+    "Usage: duetto-agenda [--data DIR] [--meeting DATE] --pdf FILE\n"
+    "       duetto-agenda [--data DIR] [--meeting DATE] --rtf FILE\n"
+    "       duetto-agenda [--data DIR] [--meeting DATE] --markdown FILE\n"
+    "       duetto-agenda [--data DIR] --list-meetings\n"
+    "       duetto-agenda [--data DIR] --search WORDS\n"
     "\n"
     "Writes the agenda of the Duetto Meetings meeting stored in DIR (questions.txt,\n"
     "answer<n>_this.txt, userSettings.ini) as a PDF or RTF document, exactly as the\n"
-    "program's \"Save to PDF\" and \"Save to RTF\" do, without dialogs and without opening\n"
-    "a viewer. The data folder is only read; no data file is created or changed.\n"
+    "program's \"Save to PDF\" and \"Save to RTF\" do, or as Markdown, without dialogs and\n"
+    "without opening a viewer. Lists and searches the past meetings kept in DIR/history.\n"
+    "The data folder is only read; no data file is created or changed.\n"
     "\n"
-    "  --data DIR   the data folder (default: the folder of this program)\n"
-    "  --pdf FILE   write a PDF document to FILE\n"
-    "  --rtf FILE   write an RTF document to FILE\n"
-    "  --help       show this text\n"
+    "  --data DIR        the data folder (default: the folder of this program)\n"
+    "  --pdf FILE        write a PDF document to FILE\n"
+    "  --rtf FILE        write an RTF document to FILE\n"
+    "  --markdown FILE   write the agenda as Markdown (UTF-8) to FILE; '-' for standard output\n"
+    "  --meeting DATE    the agenda of a past meeting instead of the current one: its date\n"
+    "                    (YYYY-MM-DD, the first meeting of that day) or its name in the\n"
+    "                    history (YYYY-MM-DD-2 for the second)\n"
+    "  --list-meetings   print the past meetings, newest first: name, tab, the first words of\n"
+    "                    its first answer (or 'unreadable: ' and the reason)\n"
+    "  --search WORDS    print every answer line of the past meetings holding a word of an\n"
+    "                    answer that holds all of WORDS (case and accents ignored), one hit a\n"
+    "                    line: meeting, tab, question number, tab, the line\n"
+    "  --help            show this text\n"
     "\n"
-    "FILE's extension is replaced by .pdf or .rtf (one is added when it has none); an\n"
-    "existing file of that name is overwritten. The path written is printed on success.\n"
-    "Exit status: 0 written, 1 the export failed, 2 wrong arguments.\n";
+    "For --pdf and --rtf, FILE's extension is replaced by .pdf or .rtf (one is added when it\n"
+    "has none); an existing file of that name is overwritten. The path written is printed on\n"
+    "success.\n"
+    "Exit status: 0 done (for --search: something found), 1 the export failed or nothing was\n"
+    "found, 2 wrong arguments.\n";
 
 struct TOptions {
     fs::path dataFolder;
-    std::string extension;  // "pdf" or "rtf"
+    std::string extension;  // "pdf", "rtf" or "markdown"
     std::string output;
+    std::string meeting;    // --meeting
+    bool listMeetings = false;
+    std::optional<std::string> search;
     bool help = false;
 };
 
@@ -70,7 +95,16 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
             options.help = true;
             return std::nullopt;
         }
-        if (arg != "--data" && arg != "--pdf" && arg != "--rtf") return "unknown argument '" + arg + "'";
+        if (arg == "--list-meetings") {
+            if (value) return "'--list-meetings' takes no value";
+            if (options.listMeetings) return "'--list-meetings' given twice";
+            options.listMeetings = true;
+            continue;
+        }
+        if (arg != "--data" && arg != "--pdf" && arg != "--rtf" && arg != "--markdown" && arg != "--meeting" &&
+            arg != "--search") {
+            return "unknown argument '" + arg + "'";
+        }
         if (!value) {
             if (i + 1 >= argc) return "'" + arg + "' needs a value";
             value = argv[++i];
@@ -80,18 +114,77 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
             if (haveData) return "'--data' given twice";
             haveData = true;
             options.dataFolder = *value;
+        } else if (arg == "--meeting") {
+            if (!options.meeting.empty()) return "'--meeting' given twice";
+            options.meeting = *value;
+        } else if (arg == "--search") {
+            if (options.search) return "'--search' given twice";
+            options.search = *value;
         } else {
-            if (!options.extension.empty()) return "give exactly one of '--pdf' and '--rtf'";
+            if (!options.extension.empty()) return "give exactly one of '--pdf', '--rtf' and '--markdown'";
             options.extension = arg.substr(2);
             options.output = *value;
         }
     }
-    if (options.extension.empty()) return "give one of '--pdf FILE' and '--rtf FILE'";
+    const int actions = (options.extension.empty() ? 0 : 1) + (options.listMeetings ? 1 : 0) + (options.search ? 1 : 0);
+    if (!options.meeting.empty() && options.extension.empty()) {
+        return "'--meeting' goes with '--pdf', '--rtf' or '--markdown'";
+    }
+    if (actions == 0) return "give one of '--pdf FILE', '--rtf FILE', '--markdown FILE', '--list-meetings' and '--search WORDS'";
+    if (actions > 1) return "give only one of '--pdf', '--rtf', '--markdown', '--list-meetings' and '--search'";
     if (!haveData) {
         options.dataFolder = ProgramDirectory();
         if (options.dataFolder.empty()) return "the program's folder is unknown; give '--data DIR'";
     }
     return std::nullopt;
+}
+
+// --list-meetings: one meeting a line, newest first.
+int ListMeetings(const THistoryStore& history) {
+    for (const THistoryEntry& entry : history.List()) {
+        std::cout << entry.folderName << '\t' << (entry.readable ? entry.firstWords : "unreadable: " + entry.problem)
+                  << '\n';
+    }
+    return 0;
+}
+
+// --search: one hit a line; status 1 when there is none.
+int Search(const THistoryStore& history, const std::string& words) {
+    const THistoryIndex index = THistoryIndex::Build(history);
+    const std::vector<TSearchHit> hits = index.Search(words, static_cast<std::size_t>(-1));
+    for (const TSearchHit& hit : hits) {
+        std::cout << hit.folderName << '\t' << hit.question << '\t' << hit.lineText << '\n';
+    }
+    return hits.empty() ? 1 : 0;
+}
+
+// --markdown: the agenda as Markdown to a file (replaced whole) or to standard output. The
+// date is today's (or the past meeting's) in the agenda's default short date format.
+int WriteMarkdown(const TOptions& options, const THistoryStore& history, const std::string& meetingFolder,
+                  const TAgendaSources& sources) {
+    try {
+        TAgendaContentSource content;
+        if (meetingFolder.empty()) {
+            sources.settingsFile.LoadUserSettings(sources.userSettings);
+            content = CurrentMeetingContent(sources);
+        } else {
+            content = PastMeetingContent(history, meetingFolder);
+        }
+        const std::string markdown =
+            agendaMarkdown(content(duetto::engine::TSystemClock().Now(), duetto::engine::TFormatSettings{}));
+        if (options.output == "-") {
+            std::cout << markdown;
+            std::cout.flush();
+            return std::cout ? 0 : 1;
+        }
+        writeFileAtomically(options.output, markdown);
+        std::cout << options.output << "\n";
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "duetto-agenda: There was a problem creating the document.\n"
+                  << "duetto-agenda: " << error.what() << "\n";
+        return 1;
+    }
 }
 
 }  // namespace
@@ -110,16 +203,33 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Only reading steps: the question list and, inside the builder, the details and the
-    // answer files. The desktop program's "create what is missing" steps are not taken.
+    // Only reading steps: the question list, the history and, inside the builder, the details
+    // and the answer files. The desktop program's "create what is missing" steps are not taken.
+    const THistoryStore history(options.dataFolder);
+    if (options.listMeetings) return ListMeetings(history);
+    if (options.search) return Search(history, *options.search);
+
+    std::string meetingFolder;
+    if (!options.meeting.empty()) {
+        meetingFolder = history.Find(options.meeting);
+        if (meetingFolder.empty()) {
+            std::cerr << "duetto-agenda: there is no meeting \"" << options.meeting << "\" in the history\n";
+            return 1;
+        }
+    }
     TAnswerStore store(options.dataFolder);
     store.LoadQuestions();
     const TSettingsFile settingsFile(options.dataFolder);
     TUserSettings userSettings;
+    if (options.extension == "markdown") {
+        return WriteMarkdown(options, history, meetingFolder, TAgendaSources{store, settingsFile, userSettings});
+    }
 
-    const TAgendaResult result = ExportAgenda(
-        options.extension, TAgendaSources{store, settingsFile, userSettings},
-        [&](const TSaveFileRequest&) -> std::optional<std::string> { return options.output; });
+    const auto chooseFile = [&](const TSaveFileRequest&) -> std::optional<std::string> { return options.output; };
+    const TAgendaResult result =
+        meetingFolder.empty()
+            ? ExportAgenda(options.extension, TAgendaSources{store, settingsFile, userSettings}, chooseFile)
+            : ExportAgendaOf(options.extension, PastMeetingContent(history, meetingFolder), chooseFile);
 
     switch (result.outcome) {
         case TAgendaOutcome::Written:
