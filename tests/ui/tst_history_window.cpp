@@ -155,7 +155,8 @@ class TestHistoryWindow : public QObject {
 
     bool checked = false;
     auto fired = whenModal<THistoryWindow>([&](THistoryWindow* w) {
-      const auto closeOnFailure = qScopeGuard([w] { if (w->isVisible()) w->reject(); });
+      bool finished = false;
+      const auto closeOnFailure = qScopeGuard([w, &finished] { if (!finished) w->reject(); });
       QCOMPARE(w->meetingList()->count(), 2);
       QCOMPARE(w->meetingList()->item(0)->text(), QStringLiteral("2026-03-05   Training budget for spring"));
       QVERIFY(w->searchField()->hasFocus());
@@ -174,6 +175,7 @@ class TestHistoryWindow : public QObject {
       QVERIFY(w->viewer()->hasFocus());
       QVERIFY(w->useButton()->isEnabled());
       checked = true;
+      finished = true;
       QTest::keyClick(w, Qt::Key_U, Qt::AltModifier);
     });
     QTest::keyClick(editor, Qt::Key_H, Qt::ControlModifier);
@@ -186,7 +188,8 @@ class TestHistoryWindow : public QObject {
     // Delete, first declined, then confirmed; unreadable folders are never offered.
     QDir(dir.file(QStringLiteral("history"))).mkdir(QStringLiteral("photos"));
     fired = whenModal<THistoryWindow>([&](THistoryWindow* w) {
-      const auto closeOnFailure = qScopeGuard([w] { if (w->isVisible()) w->reject(); });
+      bool finished = false;
+      const auto closeOnFailure = qScopeGuard([w, &finished] { if (!finished) w->reject(); });
       QCOMPARE(w->meetingList()->count(), 3);
       QTest::keyClick(w->searchField(), Qt::Key_Down);
       QVERIFY(w->meetingList()->hasFocus());
@@ -198,6 +201,7 @@ class TestHistoryWindow : public QObject {
       QTest::keyClick(w->meetingList(), Qt::Key_Delete);
       QCOMPARE(w->meetingList()->count(), 2);
       w->resize(640, 430);
+      finished = true;
       QTest::keyClick(w->meetingList(), Qt::Key_Escape);
     });
     window->PastMeetings();
