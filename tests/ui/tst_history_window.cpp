@@ -157,6 +157,7 @@ class TestHistoryWindow : public QObject {
     auto fired = whenModal<THistoryWindow>([&](THistoryWindow* w) {
       bool finished = false;
       const auto closeOnFailure = qScopeGuard([w, &finished] { if (!finished) w->reject(); });
+      QVERIFY(QTest::qWaitForWindowActive(w));
       QCOMPARE(w->meetingList()->count(), 2);
       QCOMPARE(w->meetingList()->item(0)->text(), QStringLiteral("2026-03-05   Training budget for spring"));
       QVERIFY(w->searchField()->hasFocus());
@@ -190,6 +191,7 @@ class TestHistoryWindow : public QObject {
     fired = whenModal<THistoryWindow>([&](THistoryWindow* w) {
       bool finished = false;
       const auto closeOnFailure = qScopeGuard([w, &finished] { if (!finished) w->reject(); });
+      QVERIFY(QTest::qWaitForWindowActive(w));
       QCOMPARE(w->meetingList()->count(), 3);
       QTest::keyClick(w->searchField(), Qt::Key_Down);
       QVERIFY(w->meetingList()->hasFocus());
