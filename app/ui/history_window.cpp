@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -36,6 +38,11 @@ constexpr std::size_t kHitLimit = 1000;
 class THighlightDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(size.height() + 4);  // room for the marked words' bold face
+    return size;
+  }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
@@ -52,8 +59,8 @@ class THighlightDelegate final : public QStyledItemDelegate {
       context.palette.setColor(QPalette::Text, item.palette.color(QPalette::HighlightedText));
     }
     painter->save();
-    painter->translate(item.rect.topLeft());
-    painter->setClipRect(item.rect.translated(-item.rect.topLeft()));
+    painter->translate(item.rect.topLeft() + QPoint(0, (item.rect.height() - static_cast<int>(document.size().height())) / 2));
+    painter->setClipRect(QRect(QPoint(0, -item.rect.height()), QSize(item.rect.width(), 3 * item.rect.height())));
     document.documentLayout()->draw(painter, context);
     painter->restore();
   }
@@ -138,6 +145,7 @@ THistoryWindow::THistoryWindow(const workbook::THistoryStore& history, const wor
   splitter->addWidget(viewer_);
   splitter->setStretchFactor(0, 2);
   splitter->setStretchFactor(1, 3);
+  splitter->setSizes({330, 430});
   layout->addWidget(splitter, 1);
 
   auto* buttonRow = new QHBoxLayout;
@@ -207,7 +215,10 @@ void THistoryWindow::Reload(int question) {
   const QSignalBlocker blockList(meetings_);
   meetings_->clear();
   int firstReadable = -1;
+  int readable = 0;
+  int unreadable = 0;
   for (const workbook::THistoryEntry& entry : history_.List()) {
+    ++(entry.readable ? readable : unreadable);
     auto* item = new QListWidgetItem(meetingCaption(entry), meetings_);
     item->setData(kFolderRole, qs(entry.folderName));
     if (!entry.readable) {
@@ -217,13 +228,15 @@ void THistoryWindow::Reload(int question) {
       firstReadable = meetings_->count() - 1;
     }
   }
+  meetingCountText_ = readable == 1 ? QStringLiteral("1 past meeting") : QStringLiteral("%1 past meetings").arg(readable);
+  if (unreadable > 0) meetingCountText_ += QStringLiteral(", %1 unreadable folder%2 skipped").arg(unreadable).arg(unreadable == 1 ? "" : "s");
   viewer_->clear();
   shown_.clear();
   shownFolder_.clear();
   if (firstReadable >= 0) {
     meetings_->setCurrentRow(firstReadable);
     ShowMeeting(meetings_->item(firstReadable)->data(kFolderRole).toString(), preferredQuestion_, -1);
-    status_->setText(QStringLiteral("%1 past meetings").arg(meetings_->count()));
+    status_->setText(meetingCountText_);
   } else {
     status_->setText(QStringLiteral("No past meetings yet: File, New keeps each meeting here."));
   }
@@ -243,22 +256,34 @@ void THistoryWindow::ShowMeeting(const QString& folderName, int question, int li
       UpdateUseButton();
       return;
     }
-    QStringList lines;
+    // Questions in bold, each answer's lines below, a blank line between questions.
+    viewer_->clear();
+    QTextCursor cursor(viewer_->document());
+    QTextCharFormat plain;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    int block = 0;
+    const auto addLine = [&](const QString& text, const QTextCharFormat& format) {
+      if (block > 0) cursor.insertBlock();
+      cursor.setCharFormat(format);
+      cursor.insertText(text, format);
+      ++block;
+    };
     for (std::size_t i = 0; i < meeting.questions.size(); ++i) {
       TShownAnswer answer;
-      answer.headingBlock = static_cast<int>(lines.size());
-      lines << qs(meeting.questions[i]);
+      answer.headingBlock = block;
+      addLine(qs(meeting.questions[i]), bold);
       answer.text = i < meeting.answers.size() ? qs(meeting.answers[i]) : QString();
-      answer.firstBlock = static_cast<int>(lines.size());
+      answer.firstBlock = block;
       if (!answer.text.isEmpty()) {
         const QStringList answerLines = answer.text.split(QLatin1Char('\n'));
         answer.blockCount = static_cast<int>(answerLines.size());
-        lines << answerLines;
+        for (const QString& line : answerLines) addLine(line, plain);
       }
-      lines << QString();
+      addLine(QString(), plain);
       shown_.push_back(answer);
     }
-    viewer_->setPlainText(lines.join(QLatin1Char('\n')));
+    viewer_->document()->setModified(false);
   }
   if (!shown_.empty()) {
     const int q = std::clamp(question, 1, static_cast<int>(shown_.size()));
@@ -280,7 +305,7 @@ void THistoryWindow::Search(const QString& text) {
     listLabel_->setBuddy(meetings_);
     hits_->clear();
     hitData_.clear();
-    status_->setText(QStringLiteral("%1 past meetings").arg(meetings_->count()));
+    status_->setText(meetingCountText_);
     Highlight();
     return;
   }
@@ -316,15 +341,6 @@ void THistoryWindow::JumpToHit(int row) {
 
 void THistoryWindow::Highlight() {
   QList<QTextEdit::ExtraSelection> selections;
-  QTextCharFormat heading;
-  heading.setFontWeight(QFont::Bold);
-  for (const TShownAnswer& answer : shown_) {
-    QTextEdit::ExtraSelection selection;
-    selection.cursor = QTextCursor(viewer_->document()->findBlockByNumber(answer.headingBlock));
-    selection.cursor.select(QTextCursor::LineUnderCursor);
-    selection.format = heading;
-    selections << selection;
-  }
   if (!words_.empty()) {
     QTextCharFormat mark;
     mark.setBackground(QColor(0xff, 0xe6, 0x80));
@@ -415,6 +431,12 @@ bool THistoryWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+// The window opens ready for typing a search.
+void THistoryWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  search_->setFocus(Qt::OtherFocusReason);
 }
 
 void THistoryWindow::done(int result) {

@@ -58,6 +58,7 @@ class THistoryWindow : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void done(int result) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ShowMeeting(const QString& folderName, int question, int line);
@@ -87,6 +88,7 @@ class THistoryWindow : public QDialog {
   std::vector<TShownAnswer> shown_;
   int preferredQuestion_ = 1;
   QString chosenAnswer_;
+  QString meetingCountText_;
 
   QLineEdit* search_ = nullptr;
   QStackedWidget* lists_ = nullptr;

@@ -160,7 +160,7 @@ class TestHistoryWindow : public QObject {
       QVERIFY(QTest::qWaitForWindowActive(w));
       QCOMPARE(w->meetingList()->count(), 2);
       QCOMPARE(w->meetingList()->item(0)->text(), QStringLiteral("2026-03-05   Training budget for spring"));
-      QVERIFY(w->searchField()->hasFocus());
+      QTRY_VERIFY(w->searchField()->hasFocus());
       // The newest meeting is shown with the current question's answer under the cursor.
       QCOMPARE(w->questionAtCursor(), 2);
 
@@ -168,7 +168,7 @@ class TestHistoryWindow : public QObject {
       QCOMPARE(w->hitList()->count(), 1);
       QVERIFY(w->hitList()->isVisible());
       QVERIFY(w->viewer()->textCursor().block().text().startsWith(QStringLiteral("R\u00e9sum\u00e9")));
-      QVERIFY(w->viewer()->extraSelections().size() >= 2 + 3);  // headings and the two words
+      QCOMPARE(w->viewer()->extraSelections().size(), 2);  // the two words, marked
 
       QTest::keyClick(w->searchField(), Qt::Key_Down);
       QVERIFY(w->hitList()->hasFocus());
