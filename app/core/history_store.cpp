@@ -291,7 +291,10 @@ std::string THistoryStore::AdoptLastMeeting(const TAnswerStore& store, const TSe
         return WriteEntry(store.programDirectory(), files, settings, date);
     } catch (const THistoryFailure& failure) {
         fs::remove_all(folder(), ec);  // it was made just now: try again next start
-        throw EHistoryWriteError(historyWriteErrorText(folder(), failure.reason));
+        throw EHistoryWriteError("Last time's answers could not be kept in the history folder \"" +
+                                 folder().string() + "\" (" + failure.reason +
+                                 ").\r\n\r\nThey are still in place as last time's answers; the program tries "
+                                 "again at its next start.");
     }
 }
 
