@@ -17,6 +17,7 @@
 #include "app/core/history_search.h"
 #include "app/core/history_store.h"
 #include "app/core/user_settings.h"
+#include "app/ui/format_settings.h"
 #include "codec/cp1252.h"
 #include "engine/services.h"
 
@@ -26,9 +27,9 @@ namespace fs = std::filesystem;
 using namespace duetto::workbook;
 
 constexpr std::string_view kUsage =
-    "Usage: duetto-agenda [--data DIR] [--meeting DATE] --pdf FILE\n"
-    "       duetto-agenda [--data DIR] [--meeting DATE] --rtf FILE\n"
-    "       duetto-agenda [--data DIR] [--meeting DATE] --markdown FILE\n"
+    "Usage: duetto-agenda [--data DIR] [--date-format FMT] [--meeting DATE] --pdf FILE\n"
+    "       duetto-agenda [--data DIR] [--date-format FMT] [--meeting DATE] --rtf FILE\n"
+    "       duetto-agenda [--data DIR] [--date-format FMT] [--meeting DATE] --markdown FILE\n"
     "       duetto-agenda [--data DIR] --list-meetings\n"
     "       duetto-agenda [--data DIR] --search WORDS\n"
     "\n"
@@ -42,6 +43,10 @@ constexpr std::string_view kUsage =
     "  --pdf FILE        write a PDF document to FILE\n"
     "  --rtf FILE        write an RTF document to FILE\n"
     "  --markdown FILE   write the agenda as Markdown (UTF-8) to FILE; '-' for standard output\n"
+    "  --date-format FMT\n"
+    "                    the agenda's date: 'iso' (yyyy-mm-dd) or a pattern of d, m, y (e.g.\n"
+    "                    dd.mm.yyyy); by default the short date format of the locale that\n"
+    "                    LC_ALL, LC_TIME or LANG names, as in the desktop program\n"
     "  --meeting DATE    the agenda of a past meeting instead of the current one: its date\n"
     "                    (YYYY-MM-DD, the first meeting of that day) or its name in the\n"
     "                    history (YYYY-MM-DD-2 for the second)\n"
@@ -65,6 +70,7 @@ struct TOptions {
     std::string meeting;    // --meeting
     bool listMeetings = false;
     std::optional<std::string> search;
+    std::optional<std::string> dateFormat;
     bool help = false;
 };
 
@@ -102,7 +108,7 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
             continue;
         }
         if (arg != "--data" && arg != "--pdf" && arg != "--rtf" && arg != "--markdown" && arg != "--meeting" &&
-            arg != "--search") {
+            arg != "--search" && arg != "--date-format") {
             return "unknown argument '" + arg + "'";
         }
         if (!value) {
@@ -120,6 +126,9 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
         } else if (arg == "--search") {
             if (options.search) return "'--search' given twice";
             options.search = *value;
+        } else if (arg == "--date-format") {
+            if (options.dateFormat) return "'--date-format' given twice";
+            options.dateFormat = *value == "iso" ? std::string("yyyy-mm-dd") : *value;
         } else {
             if (!options.extension.empty()) return "give exactly one of '--pdf', '--rtf' and '--markdown'";
             options.extension = arg.substr(2);
@@ -159,9 +168,9 @@ int Search(const THistoryStore& history, const std::string& words) {
 }
 
 // --markdown: the agenda as Markdown to a file (replaced whole) or to standard output. The
-// date is today's (or the past meeting's) in the agenda's default short date format.
+// date is today's (or the past meeting's) in `formats`' short date format, as in the PDF.
 int WriteMarkdown(const TOptions& options, const THistoryStore& history, const std::string& meetingFolder,
-                  const TAgendaSources& sources) {
+                  const TAgendaSources& sources, const duetto::engine::TFormatSettings& formats) {
     try {
         TAgendaContentSource content;
         if (meetingFolder.empty()) {
@@ -171,7 +180,7 @@ int WriteMarkdown(const TOptions& options, const THistoryStore& history, const s
             content = PastMeetingContent(history, meetingFolder);
         }
         const std::string markdown =
-            agendaMarkdown(content(duetto::engine::TSystemClock().Now(), duetto::engine::TFormatSettings{}));
+            agendaMarkdown(content(duetto::engine::TSystemClock().Now(), formats));
         if (options.output == "-") {
             std::cout << markdown;
             std::cout.flush();
@@ -221,15 +230,22 @@ int main(int argc, char** argv) {
     store.LoadQuestions();
     const TSettingsFile settingsFile(options.dataFolder);
     TUserSettings userSettings;
+    // The date as the desktop program writes it: the locale's short date format.
+    duetto::engine::TFormatSettings formats = duetto::ui::systemFormatSettings();
+    if (options.dateFormat) formats.ShortDateFormat = duetto::codec::utf8ToUtf16(*options.dateFormat);
     if (options.extension == "markdown") {
-        return WriteMarkdown(options, history, meetingFolder, TAgendaSources{store, settingsFile, userSettings});
+        return WriteMarkdown(options, history, meetingFolder, TAgendaSources{store, settingsFile, userSettings},
+                             formats);
     }
 
     const auto chooseFile = [&](const TSaveFileRequest&) -> std::optional<std::string> { return options.output; };
+    const TPrepareEngine prepare = [&](duetto::engine::TgtCustomDocumentEngine& engine) {
+        engine.FormatSettings() = formats;
+    };
     const TAgendaResult result =
         meetingFolder.empty()
-            ? ExportAgenda(options.extension, TAgendaSources{store, settingsFile, userSettings}, chooseFile)
-            : ExportAgendaOf(options.extension, PastMeetingContent(history, meetingFolder), chooseFile);
+            ? ExportAgenda(options.extension, TAgendaSources{store, settingsFile, userSettings}, chooseFile, prepare)
+            : ExportAgendaOf(options.extension, PastMeetingContent(history, meetingFolder), chooseFile, prepare);
 
     switch (result.outcome) {
         case TAgendaOutcome::Written:

@@ -82,7 +82,7 @@ TEST_F(AgendaHistoryToolTest, ListsSearchesAndExportsPastMeetingsReadingOnly) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
 
-    run = Run("--meeting 2026-01-08 --markdown -");
+    run = Run("--date-format dd/mm/yyyy --meeting 2026-01-08 --markdown -");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Date: 08/01/2026\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\n## 1. What do I particularly want to discuss?\n\nTraining budget  \n"
@@ -93,7 +93,7 @@ TEST_F(AgendaHistoryToolTest, ListsSearchesAndExportsPastMeetingsReadingOnly) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(ReadBytes(output / "past.md").find("Second meeting that day"), std::string::npos);
 
-    run = Run("--meeting 2026-02-12 --pdf " + Quoted(output / "past.pdf"));
+    run = Run("--date-format dd/mm/yyyy --meeting 2026-02-12 --pdf " + Quoted(output / "past.pdf"));
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string text = RunCommand("pdftotext -enc UTF-8 " + Quoted(output / "past.pdf") + " -");
     EXPECT_NE(text.find("Date: 12/02/2026"), std::string::npos) << text;
