@@ -34,6 +34,7 @@ constexpr std::string_view kDeletedFolder = ".deleted";
 constexpr std::array<std::string_view, 4> kDetailKeys{"userName", "jobTitle", "companyName",
                                                       "lineManager"};
 constexpr std::size_t kFirstWordsLength = 60;  // characters of the first answer in the list
+constexpr int kMostMeetingsADay = 999;          // names tried for one day before giving up
 
 // A step of writing the history failed: what and the system's reason.
 struct THistoryFailure {
@@ -237,13 +238,14 @@ std::string THistoryStore::WriteEntry(const fs::path& sourceFolder,
         writeSynced(incoming / kMeetingIni, ini);
         syncFolder(incoming);
 
-        for (int sequence = 1;; ++sequence) {
+        for (int sequence = 1; sequence <= kMostMeetingsADay; ++sequence) {
             const std::string name = folderNameFor(date, sequence);
             if (renameNoReplace(incoming, history / name)) {
                 syncFolder(history);
                 return name;
             }
         }
+        fail(folderNameFor(date, kMostMeetingsADay), EEXIST);
     } catch (const EFileReadError& error) {
         fs::remove_all(incoming, ec);
         throw THistoryFailure{error.what()};
@@ -380,7 +382,7 @@ fs::path THistoryStore::MoveToDeleted(std::string_view folderName) const {
     const fs::path deleted = folder() / kDeletedFolder;
     try {
         makeFolder(deleted);
-        for (int n = 1;; ++n) {
+        for (int n = 1; n <= kMostMeetingsADay; ++n) {
             const fs::path target =
                 deleted / (n == 1 ? std::string(folderName) : std::string(folderName) + "~" + std::to_string(n));
             if (renameNoReplace(source, target)) {
@@ -389,6 +391,7 @@ fs::path THistoryStore::MoveToDeleted(std::string_view folderName) const {
                 return target;
             }
         }
+        fail(std::string(folderName), EEXIST);
     } catch (const THistoryFailure& failure) {
         throw EFileCreateError("Cannot move \"" + source.string() + "\" to \"" + deleted.string() +
                                "\". " + failure.reason);
