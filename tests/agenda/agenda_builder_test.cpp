@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -342,7 +343,11 @@ TEST_F(AgendaBuilderTest, FailuresEndTheRunWithTheErrorMessage) {
         std::function<void(const fs::path&)> spoil;
     };
     const std::vector<Case> cases{
-        {"settings file missing", [](const fs::path& dir) { fs::remove(dir / "userSettings.ini"); }},
+        {"user detail damaged",
+         [](const fs::path& dir) {
+             std::ofstream(dir / "userSettings.ini", std::ios::binary | std::ios::trunc)
+                 << "[User]\r\nuserName=AAAA\r\n";
+         }},
         {"answer file unreadable",
          [](const fs::path& dir) {
              fs::remove(dir / "answer2_this.txt");
