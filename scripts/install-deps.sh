@@ -12,6 +12,7 @@ packages=(
   fonts-liberation2
   poppler-utils qpdf libreoffice-writer-nogui pandoc
   xvfb xauth xdg-utils
+  librsvg2-bin dpkg-dev fakeroot desktop-file-utils appstream lintian man-db
 )
 
 missing=()

@@ -3,6 +3,7 @@
 // viewer; lists and searches the past meetings of its history. The data folder is only read:
 // no missing data file is created and nothing is saved.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "app/core/atomic_file.h"
 #include "app/core/history_search.h"
 #include "app/core/history_store.h"
+#include "app/core/program_folders.h"
 #include "app/core/user_settings.h"
 #include "app/ui/format_settings.h"
 #include "codec/cp1252.h"
@@ -39,7 +41,7 @@ constexpr std::string_view kUsage =
     "without opening a viewer. Lists and searches the past meetings kept in DIR/history.\n"
     "The data folder is only read; no data file is created or changed.\n"
     "\n"
-    "  --data DIR        the data folder (default: the folder of this program)\n"
+    "  --data DIR        the data folder (default: the one Duetto Meetings uses, see below)\n"
     "  --pdf FILE        write a PDF document to FILE\n"
     "  --rtf FILE        write an RTF document to FILE\n"
     "  --markdown FILE   write the agenda as Markdown (UTF-8) to FILE; '-' for standard output\n"
@@ -60,6 +62,9 @@ constexpr std::string_view kUsage =
     "For --pdf and --rtf, FILE's extension is replaced by .pdf or .rtf (one is added when it\n"
     "has none); an existing file of that name is overwritten. The path written is printed on\n"
     "success.\n"
+    "Without --data, the data folder is this program's own folder when it is a portable\n"
+    "copy or a build tree the user may write, else $XDG_DATA_HOME/duetto-meetings\n"
+    "(default ~/.local/share/duetto-meetings).\n"
     "Exit status: 0 done (for --search: something found), 1 the export failed or nothing was\n"
     "found, 2 wrong arguments.\n";
 
@@ -73,14 +78,6 @@ struct TOptions {
     std::optional<std::string> dateFormat;
     bool help = false;
 };
-
-// The folder of the running executable, as the desktop program takes it (never the working
-// directory); empty when it cannot be found.
-fs::path ProgramDirectory() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : exe.parent_path();
-}
 
 int UsageError(const std::string& text) {
     std::cerr << "duetto-agenda: " << text << "\n" << "Try 'duetto-agenda --help'.\n";
@@ -142,8 +139,12 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
     if (actions == 0) return "give one of '--pdf FILE', '--rtf FILE', '--markdown FILE', '--list-meetings' and '--search WORDS'";
     if (actions > 1) return "give only one of '--pdf', '--rtf', '--markdown', '--list-meetings' and '--search'";
     if (!haveData) {
-        options.dataFolder = ProgramDirectory();
-        if (options.dataFolder.empty()) return "the program's folder is unknown; give '--data DIR'";
+        // The desktop program's data folder, never the working directory.
+        try {
+            options.dataFolder = locateProgramFolders().data;
+        } catch (const std::exception& error) {
+            return std::string(error.what()) + " Give '--data DIR'.";
+        }
     }
     return std::nullopt;
 }

@@ -50,10 +50,12 @@ QString charactersLostText() {
 
 }  // namespace
 
-TfrmMain::TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs,
+TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs,
                    TOutwardServices services, QWidget* parent)
     : QMainWindow(parent),
-      programDirectory_(std::move(programDirectory)),
+      programDirectory_(std::move(dataFolder)),
+      documentsFolder_(services.documentsFolder.empty() ? programDirectory_
+                                                        : std::move(services.documentsFolder)),
       dialogs_(dialogs),
       store_(programDirectory_),
       settingsFile_(programDirectory_),
@@ -75,7 +77,7 @@ TfrmMain::TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs,
   ApplyNavigationState();
 
   resize(800, 600);
-  helpFile_ = QString::fromStdString((programDirectory_ / "Duetto Meetings.hlp").string());
+  helpFile_ = QString::fromStdString((documentsFolder_ / "Duetto Meetings.hlp").string());
   runGuarded(dialogs_, [this] { CreationStep(); });
   runGuarded(dialogs_, [this] { AdoptLastMeeting(); });
 
@@ -87,6 +89,7 @@ TfrmMain::TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs,
                             std::filesystem::path(QFile::encodeName(
                                 QCoreApplication::applicationFilePath()).toStdString()),
                             formats_, *launcher_, this);
+  aboutBox_->ShowDataFolder(programDirectory_);
   helpViewer_ = new THelpViewer(*launcher_, this);
   historyWindow_ = new THistoryWindow(history_, settingsFile_, dialogs_, moveToTrash_, this);
 
@@ -255,6 +258,7 @@ void TfrmMain::BuildMenus() {
 
   QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
   named(AddCommand(tools, QStringLiteral("Check For Updates"), &TfrmMain::CheckForUpdates), "actCheckForUpdates");
+  named(AddCommand(tools, QStringLiteral("Open &Data Folder"), &TfrmMain::OpenDataFolder), "actOpenDataFolder");
   actConfirmSave_ = named(tools->addAction(QStringLiteral("Confirm Save")), "actConfirmSave");
   actConfirmSave_->setCheckable(true);
   actConfirmSave_->setChecked(true);  // as created, before the settings are loaded

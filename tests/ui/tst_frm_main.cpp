@@ -720,14 +720,14 @@ void TestFrmMain::settingsWithoutUserSectionAreNoTrap() {
   ScriptedDialogs dialogs;
   auto launcher = std::make_shared<RecordingLauncher>();
   {
-    auto window = startWindow(dir, dialogs, {launcher});
+    auto window = startWindow(dir, dialogs, {.launcher = launcher});
     QVERIFY(window);
     dir.remove("userSettings.ini");
     QVERIFY(window->close());
   }
   QVERIFY(dir.read("userSettings.ini").startsWith("[TMainForm]\r\n"));
 
-  auto window = startWindow(dir, dialogs, {launcher});
+  auto window = startWindow(dir, dialogs, {.launcher = launcher});
   QVERIFY(window);
   View v(*window);
   QVERIFY(v.action("actConfirmSave")->isChecked());
@@ -983,7 +983,7 @@ void TestFrmMain::closingWithAFailedSaveAsksBeforeLosingTheText() {
 void TestFrmMain::keyboardOnlyFlowWithTheRealBoxes() {
   ProgramDir dir;
   QtDialogs realBoxes;
-  auto window = startWindow(dir, realBoxes, {std::make_shared<RecordingLauncher>()});
+  auto window = startWindow(dir, realBoxes, {.launcher = std::make_shared<RecordingLauncher>()});
   QVERIFY(window);
   View v(*window);
   auto focused = [] { return QApplication::focusWidget(); };
