@@ -9,13 +9,6 @@
 
 namespace duetto::workbook {
 
-// Outcome of writing a text the user typed.
-struct TSaveResult {
-    // Some characters had no Windows-1252 byte and were stored as '?'. The file was written;
-    // the window should tell the user once for this save.
-    bool charactersLost = false;
-};
-
 // Replaces (or creates) `target` with exactly `bytes`. On failure throws EFileCreateError with
 // the system's error text; the old file, if any, is left whole and no temporary file remains.
 // A new file gets the usual permissions (0666 less the umask); a replaced one keeps its mode.

@@ -20,7 +20,7 @@
 #include "app/core/errors.h"
 #include "app/core/ini_file.h"
 #include "cipher/blowfish.h"
-#include "codec/cp1252.h"
+#include "codec/stored_text.h"
 #include "config/build_config.h"
 
 namespace duetto::workbook {
@@ -358,7 +358,7 @@ TPastMeeting THistoryStore::Load(std::string_view folderName) const {
                               &meeting.details.companyName, &meeting.details.lineManager};
     for (std::size_t i = 0; i < kDetailKeys.size(); ++i) {
         try {
-            *targets[i] = codec::decodeCp1252ToUtf8(cipher.DecryptString(ini.ReadString("User", kDetailKeys[i], "")));
+            *targets[i] = codec::decodeStoredText(cipher.DecryptString(ini.ReadString("User", kDetailKeys[i], "")));
         } catch (const std::exception&) {
             targets[i]->clear();
         }

@@ -141,7 +141,6 @@ class TfrmMain : public QMainWindow {
   void ApplyNavigationState();
   void SaveWindowPlacement();
   void RestoreWindowPlacement();
-  void WarnCharactersLost();
   void ExportAgenda(const char* extension);
   // The current meeting's agenda content as the exports make it: stored answers, details
   // reloaded, today's date.
