@@ -71,16 +71,6 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-void appendUtf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out += static_cast<char16_t>(cp);
-  } else {
-    cp -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (cp >> 10));
-    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  }
-}
-
 void appendCp1252(std::string& out, char32_t cp, bool& lost) {
   if (const auto byte = unicodeToCp1252(cp)) {
     out += static_cast<char>(*byte);
@@ -117,9 +107,17 @@ std::u16string decodeCp1252(std::string_view bytes) {
 }
 
 std::string decodeCp1252ToUtf8(std::string_view bytes) {
+  // Runs of ASCII, the common case, are appended whole.
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(c)));
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t j = i;
+    while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
+    out.append(bytes.data() + i, j - i);
+    if (j == bytes.size()) break;
+    appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(bytes[j])));
+    i = j + 1;
+  }
   return out;
 }
 
@@ -154,16 +152,43 @@ std::string encodeCp1252FromUtf8(std::string_view utf8, bool* lossy) {
 }
 
 std::u16string utf8ToUtf16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) appendUtf16(out, nextUtf8(utf8, i));
+  // No input gives more code units than it has bytes (four bytes give a pair, a bad byte one
+  // replacement): the result is sized once, filled in place with ASCII copied straight, and cut.
+  std::u16string out(utf8.size(), u'\0');
+  char16_t* p = out.data();
+  for (std::size_t i = 0; i < utf8.size();) {
+    for (; i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80; ++i) *p++ = static_cast<unsigned char>(utf8[i]);
+    if (i == utf8.size()) break;
+    char32_t cp = nextUtf8(utf8, i);
+    if (cp < 0x10000) {
+      *p++ = static_cast<char16_t>(cp);
+    } else {
+      cp -= 0x10000;
+      *p++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *p++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
+  }
+  out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
 }
 
 std::string utf16ToUtf8(std::u16string_view utf16) {
+  // Runs of ASCII are copied into place in one step each.
   std::string out;
   out.reserve(utf16.size());
-  for (std::size_t i = 0; i < utf16.size();) appendUtf8(out, nextUtf16(utf16, i));
+  for (std::size_t i = 0; i < utf16.size();) {
+    std::size_t j = i;
+    while (j < utf16.size() && utf16[j] < 0x80) ++j;
+    if (j > i) {
+      const std::size_t at = out.size();
+      out.resize(at + (j - i));
+      char* p = out.data() + at;
+      for (std::size_t k = i; k < j; ++k) *p++ = static_cast<char>(utf16[k]);
+    }
+    i = j;
+    if (i == utf16.size()) break;
+    appendUtf8(out, nextUtf16(utf16, i));
+  }
   return out;
 }
 

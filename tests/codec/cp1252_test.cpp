@@ -59,5 +59,31 @@ TEST(Cp1252, Utf16RoundTripKeepsSurrogatePairsAndReplacesLoneSurrogates) {
   EXPECT_EQ(utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b");
 }
 
+// ASCII runs are copied apart from the other characters: runs of every length at the start,
+// between and at the end, around two-, three- and four-byte characters and broken bytes.
+TEST(Cp1252, AsciiRunsAroundOtherCharactersConvertAsEachCharacterDoes) {
+  struct Piece { std::string utf8; std::u16string utf16; std::string backToUtf8; };
+  const Piece others[] = {
+      {"\xC3\xA9", u"\u00E9", "\xC3\xA9"},
+      {"\xE2\x82\xAC", u"\u20AC", "\xE2\x82\xAC"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {"\xFF", u"\uFFFD", "\xEF\xBF\xBD"},
+      {"\xE2\x82", u"\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (std::size_t run = 0; run <= 9; ++run) {
+    const std::string ascii = std::string("abcdefghi").substr(0, run);
+    const std::u16string ascii16(ascii.begin(), ascii.end());
+    for (const Piece& other : others) {
+      const std::string utf8 = ascii + other.utf8 + ascii + other.utf8 + ascii;
+      const std::u16string utf16 = ascii16 + other.utf16 + ascii16 + other.utf16 + ascii16;
+      EXPECT_EQ(utf8ToUtf16(utf8), utf16) << run;
+      EXPECT_EQ(utf16ToUtf8(utf16), ascii + other.backToUtf8 + ascii + other.backToUtf8 + ascii) << run;
+    }
+    // Windows-1252 bytes: ASCII stays one byte, 0x80 (the euro) and 0xE9 become two or three.
+    const std::string bytes = ascii + "\x80" + ascii + "\xE9" + ascii;
+    EXPECT_EQ(decodeCp1252ToUtf8(bytes), ascii + "\xE2\x82\xAC" + ascii + "\xC3\xA9" + ascii) << run;
+  }
+}
+
 }  // namespace
 }  // namespace duetto::codec
