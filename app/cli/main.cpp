@@ -94,6 +94,19 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
     return std::nullopt;
 }
 
+// The export's fixed message, then what went wrong (the error's text, the file and the
+// system's error text), one line each. Returns the exit status.
+int ExportFailed(std::string_view detail) {
+    std::cerr << "duetto-agenda: There was a problem creating the document.\n";
+    while (!detail.empty()) {
+        const std::size_t end = detail.find_first_of("\r\n");
+        const std::string_view line = detail.substr(0, end);
+        if (!line.empty()) std::cerr << "duetto-agenda: " << line << "\n";
+        detail.remove_prefix(end == std::string_view::npos ? detail.size() : end + 1);
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +126,11 @@ int main(int argc, char** argv) {
     // Only reading steps: the question list and, inside the builder, the details and the
     // answer files. The desktop program's "create what is missing" steps are not taken.
     TAnswerStore store(options.dataFolder);
-    store.LoadQuestions();
+    try {
+        store.LoadQuestionsOrThrow();  // an agenda without its questions is no agenda
+    } catch (const std::exception& error) {
+        return ExportFailed(error.what());
+    }
     const TSettingsFile settingsFile(options.dataFolder);
     TUserSettings userSettings;
 
@@ -126,9 +143,7 @@ int main(int argc, char** argv) {
             std::cout << result.path << "\n";
             return 0;
         case TAgendaOutcome::Failed:
-            std::cerr << "duetto-agenda: There was a problem creating the document.\n"
-                      << "duetto-agenda: " << result.errorDetail << "\n";
-            return 1;
+            return ExportFailed(result.errorDetail);
         case TAgendaOutcome::Cancelled:
         case TAgendaOutcome::NotBegun:
             break;

@@ -11,6 +11,7 @@
 #include "app/core/about_info.h"
 #include "codec/cp1252.h"
 #include "config/build_config.h"
+#include "engine/errors.h"
 
 #if DUETTO_AGENDA_HAVE_PDF
 #include "engine/pdf/pdf_engine.h"
@@ -207,7 +208,7 @@ TAgendaResult BuildAgenda(TgtCustomDocumentEngine& reportEngine, std::string_vie
                                                          : reportEngine.OutputFiles().front();
         return result;
     } catch (const std::exception& error) {
-        return Failure(error.what());
+        return Failure(engine::ErrorTextWithDetails(error));
     } catch (...) {
         return Failure("Unknown error");
     }

@@ -130,14 +130,18 @@ void TAnswerStore::CreateDefaultQuestions() {
 }
 
 void TAnswerStore::LoadQuestions() {
-    std::vector<std::string> fresh;
     try {
-        const std::string bytes = readWholeFile(questionsPath());
-        for (std::string_view line : splitLines(bytes)) {
-            fresh.push_back(codec::decodeCp1252ToUtf8(line));
-        }
+        LoadQuestionsOrThrow();
     } catch (const EFileReadError&) {
-        fresh.clear();  // a missing or unreadable list is an empty one, without a word
+        questions_.clear();  // a missing or unreadable list is an empty one, without a word
+    }
+}
+
+void TAnswerStore::LoadQuestionsOrThrow() {
+    std::vector<std::string> fresh;
+    const std::string bytes = readWholeFile(questionsPath());
+    for (std::string_view line : splitLines(bytes)) {
+        fresh.push_back(codec::decodeCp1252ToUtf8(line));
     }
     questions_ = std::move(fresh);
 }

@@ -3,9 +3,13 @@
 #include "app/core/user_settings.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
+#include "cipher/base64.h"
 #include "cipher/blowfish.h"
+#include "engine/errors.h"
 #include "codec/cp1252.h"
 #include "config/build_config.h"
 
@@ -31,6 +35,17 @@ std::array<std::string*, 4> fields(TUserDetails& d) {
 
 std::array<const std::string*, 4> fields(const TUserDetails& d) {
     return {&d.userName, &d.jobTitle, &d.companyName, &d.lineManager};
+}
+
+// The details of a detail that did not decipher: the file, and that it is missing or which
+// value is wrong.
+std::string whyNotDeciphered(const std::filesystem::path& path, std::string_view key) {
+    std::error_code ec;
+    const bool missing = std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
+    return "\"" + path.string() + "\": " +
+           (missing ? std::string(std::strerror(ENOENT))
+                    : "the value of " + std::string(key) +
+                          " in section User is missing or cannot be deciphered");
 }
 
 }  // namespace
@@ -71,7 +86,13 @@ void TSettingsFile::LoadUserSettings(TUserSettings& settings) const {
     // One after the other: a detail that fails leaves itself and those after it as stored.
     cipher::TLbBlowfish cipher = settingsCipher();
     for (size_t i = 0; i < stored.size(); ++i) {
-        *targets[i] = codec::decodeCp1252ToUtf8(cipher.DecryptString(stored[i]));
+        try {
+            *targets[i] = codec::decodeCp1252ToUtf8(cipher.DecryptString(stored[i]));
+        } catch (const cipher::ECipherException& error) {
+            throw engine::TWithDetails<cipher::ECipherException>(error, whyNotDeciphered(path(), kDetailKeys[i]));
+        } catch (const cipher::EBase64Error& error) {
+            throw engine::TWithDetails<cipher::EBase64Error>(error, whyNotDeciphered(path(), kDetailKeys[i]));
+        }
     }
 }
 

@@ -49,8 +49,10 @@ public:
     // lineManager, each result replacing its stored text. A detail that does not decipher
     // (missing, empty, damaged) throws duetto::cipher::ECipherException ("Invalid file
     // format") or the Base64 error: the details before it are deciphered, it and those after
-    // it keep their stored (enciphered) text, confirmSave is loaded. Throws EFileReadError
-    // if the file exists but cannot be read.
+    // it keep their stored (enciphered) text, confirmSave is loaded. The error keeps its
+    // fixed text and carries, as engine::ErrorDetails, the file's name and what is wrong (the
+    // file is missing, or which value). Throws EFileReadError if the file exists but cannot be
+    // read, or its folder cannot be looked into.
     void LoadUserSettings(TUserSettings& settings) const;
 
     // Enciphers and writes the four details, as typed (no trimming), to section User.

@@ -34,15 +34,17 @@ bool QtDialogs::askYesNo(MessageIcon icon, const QString& title, const QString& 
   return box.exec() == QMessageBox::Yes;
 }
 
-void QtDialogs::showError(const QString& text) {
+void QtDialogs::showError(const QString& text, const QString& details) {
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), shown(text), QMessageBox::Ok,
                   ownerWindow());
+  if (!details.isEmpty()) box.setDetailedText(shown(details));
   box.exec();
 }
 
-void QtDialogs::showWarning(const QString& text) {
+void QtDialogs::showWarning(const QString& text, const QString& details) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), shown(text), QMessageBox::Ok,
                   ownerWindow());
+  if (!details.isEmpty()) box.setDetailedText(shown(details));
   box.exec();
 }
 

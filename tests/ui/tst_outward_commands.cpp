@@ -34,7 +34,7 @@ namespace {
 class RefusingHttpClient final : public net::IHttpClient {
  public:
   int requests = 0;
-  net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&) override {
+  net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&, const net::TCancelFlag*) override {
     ++requests;
     throw net::EHttpError(net::HttpFailure::fhConnectFailed, "Connection refused");
   }
