@@ -185,9 +185,10 @@ const TgtBandItem* TgtCustomDocumentEngine::BandItem(TgtBand band) const {
 TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont& font) {
   if (text.empty()) return {};
   // Measured as the platform measures ANSI text: characters outside the code page become "?".
+  // Tabs and other control characters measure as the blanks the writers put in their place.
   bool plain = true;
   for (char16_t c : text) {
-    if (c >= 0x80) {
+    if (c >= 0x80 || IsBlankedControl(c)) {
       plain = false;
       break;
     }
@@ -197,6 +198,10 @@ TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont
   ansi.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
+    if (IsBlankedControl(text[i])) {
+      ansi.append(text[i] == u'\t' ? kTabBlanks : 1, u' ');
+      continue;
+    }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       ++i;
       ansi += u'?';
@@ -206,6 +211,37 @@ TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont
     ansi += byte ? codec::cp1252ToUnicode(*byte) : u'?';
   }
   return measurer_->TextExtent(ansi, font, pixelsPerInch_);
+}
+
+void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TFont& font,
+                                              std::vector<int>& advances) {
+  bool plain = true;
+  for (char16_t c : text) {
+    if (c >= 0x80) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    measurer_->CharAdvances(text, font, pixelsPerInch_, advances);
+    return;
+  }
+  // As MeasureText converts, one code unit for one: a surrogate pair becomes "?" and a blank
+  // whose advance is then dropped, so the positions stay those of the text.
+  std::u16string ansi(text.size(), u'?');
+  std::vector<std::size_t> pairEnds;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t cp = text[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      ansi[++i] = u' ';
+      pairEnds.push_back(i);
+      continue;
+    }
+    const auto byte = codec::unicodeToCp1252(cp);
+    if (byte) ansi[i] = codec::cp1252ToUnicode(*byte);
+  }
+  measurer_->CharAdvances(ansi, font, pixelsPerInch_, advances);
+  for (std::size_t i : pairEnds) advances[i] = 0;
 }
 
 double TgtCustomDocumentEngine::TextWidth(std::u16string_view text) {
@@ -633,6 +669,17 @@ void TgtCustomDocumentEngine::FlowIntoParagraph(TgtParagraphItem& target, std::u
   WrapText(text, target.Lines, target.Width - fli, target.Width, target.Font);
 }
 
+std::size_t TgtCustomDocumentEngine::OverflowingLines(const TgtParagraphItem& item, std::size_t lineCount) {
+  const double spacing = item.TextFormatting.LineSpacing();
+  const double room = item.Height - static_cast<double>(lineCount) * LineHeight(item.Font) * spacing;
+  const double step = LineHeight(item.Font) * spacing;
+  const double stepNow = LineHeight(font_) * spacing;
+  std::size_t move = stepNow > 0 ? static_cast<std::size_t>(std::ceil(-room / stepNow)) + 1 : lineCount;
+  // At least as many lines as the overflow needs in the paragraph's own font.
+  move = std::max(move, static_cast<std::size_t>(std::ceil(-room / step - 1e-9)));
+  return std::min(move, lineCount);
+}
+
 double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
   if (!active_ || !(capabilities_ & capText) || !itemsToRender_.Contains(irText) || !inParagraph_) return 0;
   const std::u16string substituted = SubstituteVariables(text, false);
@@ -642,34 +689,92 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
   double room = target->Height - ParagraphUsedHeight(*target);
 
   // Overflow moves the last lines into continuation paragraphs at the top of the same band
-  // region on the following pages. A region too low for one line gets no continuations, and
-  // the number of rounds is bounded by the amount of text, so this always ends.
+  // region on the following pages: the moved lines are joined (each trimmed) and wrapped again
+  // into the continuation. A region too low for one line gets no continuations, and the number
+  // of rounds is bounded by the amount of text, so this always ends.
+  //
+  // The joined text is built once. A continuation that certainly overflows keeps only its first
+  // lines and the rest of the joined text is carried forward to the next one, instead of being
+  // wrapped to its end, joined and wrapped again on every page: that keeps a long text linear.
   const double regionHeight = region_.Bottom - region_.Top;
   std::size_t rounds = substituted.size() + target->Lines.size() + 4;
+  std::u16string carried;    // the joined text of the lines moved out of the last full paragraph
+  std::size_t from = 0;      // where the text still to place begins in it
+  bool carrying = false;     // the target already gave its overflowing lines up to `carried`
+  std::vector<std::size_t> starts;
   while (room < 0 && rounds-- > 0) {
-    const double step = LineHeight(target->Font) * target->TextFormatting.LineSpacing();
-    if (step <= 0 || regionHeight < step || target->Lines.empty()) break;
-    const double stepNow = LineHeight(font_) * target->TextFormatting.LineSpacing();
-    std::size_t move = stepNow > 0 ? static_cast<std::size_t>(std::ceil(-room / stepNow)) + 1 : target->Lines.size();
-    // At least as many lines as the overflow needs in the paragraph's own font.
-    move = std::max(move, static_cast<std::size_t>(std::ceil(-room / step - 1e-9)));
-    move = std::min(move, target->Lines.size());
+    if (!carrying) {
+      const double step = LineHeight(target->Font) * target->TextFormatting.LineSpacing();
+      if (step <= 0 || regionHeight < step || target->Lines.empty()) break;
+      const std::size_t move = OverflowingLines(*target, target->Lines.size());
+      const std::size_t first = target->Lines.size() - move;
+      std::size_t length = 0;
+      for (std::size_t i = first; i < target->Lines.size(); ++i) length += target->Lines[i].size() + 1;
+      carried.clear();
+      carried.reserve(length);
+      for (std::size_t i = first; i < target->Lines.size(); ++i) {
+        const std::u16string& line = target->Lines[i];
+        // A blank that ended or began a moved line is kept, so the words on either side stay
+        // apart (a word that filled its line to the last pixel left its blank to the next line).
+        const std::u16string_view trimmed = Trim(line);
+        if (i > first && !trimmed.empty() && line.front() == u' ' && !carried.empty() && carried.back() != u' ') {
+          carried += u' ';
+        }
+        carried.append(trimmed);
+        if (i + 1 < target->Lines.size() && !line.empty() && IsBlankOrControl(line.back()) && !carried.empty() &&
+            carried.back() != u' ') {
+          carried += u' ';
+        }
+      }
+      target->Lines.resize(first);
+      from = 0;
+    }
 
     auto continuation = MakeParagraph(region_.Top, regionHeight);
-    std::u16string joined;
-    const std::size_t first = target->Lines.size() - move;
-    for (std::size_t i = first; i < target->Lines.size(); ++i) {
-      const std::u16string& line = target->Lines[i];
-      joined.append(Trim(line));
-      // The blank that ended a moved line is kept, so the words on either side stay apart.
-      if (i + 1 < target->Lines.size() && !line.empty() && IsBlankOrControl(line.back()) && !joined.empty() &&
-          joined.back() != u' ') {
-        joined += u' ';
+    const double fli = continuation->TextFormatting.FirstLineIndentPx();
+    const double step = LineHeight(continuation->Font) * continuation->TextFormatting.LineSpacing();
+    // Lines that certainly overflow the continuation: the first count whose height exceeds it.
+    std::size_t overflowAt = 0;
+    const bool nextRoundRuns = rounds > 0 && step > 0 && regionHeight >= step;
+    if (nextRoundRuns) {
+      overflowAt = static_cast<std::size_t>(std::max(0.0, std::floor(regionHeight / step)));
+      while (continuation->Height - static_cast<double>(overflowAt) * LineHeight(continuation->Font) *
+                                        continuation->TextFormatting.LineSpacing() >= 0) {
+        ++overflowAt;
       }
     }
-    target->Lines.resize(first);
-    FlowIntoParagraph(*continuation, joined);
-    room = continuation->Height - ParagraphUsedHeight(*continuation);
+    carrying = false;
+    starts.clear();
+    const std::size_t stop = nextRoundRuns ? overflowAt : static_cast<std::size_t>(-1);
+    const std::size_t stoppedAt = WrapFrom(carried, from, continuation->Lines, continuation->Width - fli,
+                                           continuation->Width, continuation->Font, stop, &starts);
+    if (stoppedAt < carried.size()) {
+      // At least overflowAt + 1 lines: how many stay must not depend on how many more follow.
+      const std::size_t least = overflowAt + 1;
+      const std::size_t most = least + (carried.size() - stoppedAt);
+      auto kept = [&](std::size_t lines) { return lines - OverflowingLines(*continuation, lines); };
+      const std::size_t keep = kept(least);
+      bool steady = keep < starts.size();
+      for (std::size_t extra = 1; steady && least + extra <= most; extra = extra < 8 ? extra + 1 : extra * 2) {
+        steady = kept(least + extra) == keep;
+      }
+      steady = steady && kept(most) == keep;
+      if (steady) {
+        from = starts[keep];
+        // The moved lines are trimmed when joined: the first one's start and the last one's end.
+        while (from < carried.size() && IsBlankOrControl(carried[from])) ++from;
+        while (carried.size() > from && IsBlankOrControl(carried.back())) carried.pop_back();
+        continuation->Lines.resize(keep);
+        carrying = true;
+        room = -1;  // it overflows: the next round continues from `from`
+      } else {
+        // Rare: the count kept varies with the total. Wrap it all, as without carrying.
+        continuation->Lines.clear();
+        WrapFrom(carried, from, continuation->Lines, continuation->Width - fli, continuation->Width,
+                 continuation->Font, static_cast<std::size_t>(-1), nullptr);
+      }
+    }
+    if (!carrying) room = continuation->Height - ParagraphUsedHeight(*continuation);
     doc_->continuations.push_back(std::move(continuation));
     doc_->pending.push_back(1);
     target = doc_->continuations.back().get();
@@ -703,18 +808,41 @@ void TgtCustomDocumentEngine::EndPara() {
 
 void TgtCustomDocumentEngine::WrapText(std::u16string_view text, TgtTextLines& lines, double firstLineWidth,
                                        double lineWidth, const TFont& font) {
-  if (lineWidth <= 0) return;
-  if (lines.empty()) lines.emplace_back();
-  auto widthOf = [&](std::u16string_view s) -> double { return MeasureText(s, font).cx; };
-  auto available = [&]() { return lines.size() < 2 ? firstLineWidth : lineWidth; };
-  double room = available() - widthOf(lines.back());
+  WrapFrom(text, 0, lines, firstLineWidth, lineWidth, font, static_cast<std::size_t>(-1), nullptr);
+}
 
-  auto isSeparator = [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == 0; };
-  std::size_t i = 0;
+std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::size_t from, TgtTextLines& lines,
+                                              double firstLineWidth, double lineWidth, const TFont& font,
+                                              std::size_t stopAtLine, std::vector<std::size_t>* lineStarts) {
   const std::size_t n = text.size();
+  if (lineWidth <= 0) return n;
+  if (lines.empty()) {
+    lines.emplace_back();
+    if (lineStarts) lineStarts->push_back(from);
+  }
+  auto available = [&]() { return lines.size() < 2 ? firstLineWidth : lineWidth; };
+  double room = available() - MeasureText(lines.back(), font).cx;
+  // A new line for the text from `at` on; false when the wrap stops in front of it.
+  auto startLine = [&](std::size_t at) {
+    if (lines.size() == stopAtLine) return false;
+    lines.emplace_back();
+    if (lineStarts) lineStarts->push_back(at);
+    return true;
+  };
+  auto isSeparator = [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == 0; };
+  auto isHigh = [](char16_t c) { return c >= 0xD800 && c < 0xDC00; };
+  auto isLow = [](char16_t c) { return c >= 0xDC00 && c < 0xE000; };
+  // Every character is measured once, as part of its word; widths of parts are sums of advances.
+  std::vector<int> advances;
+  std::vector<int> questionMark;
+  MeasureAdvances(u"?", font, questionMark);
+  const long long loneHalf = questionMark.empty() ? 0 : questionMark[0];
+
+  std::size_t i = from;
   while (i < n) {
     // A word runs to the next separator; a separator at its start belongs to it (so a second
-    // blank stays in the text). The trailing blank is part of the word, CR / LF / NUL are not.
+    // blank stays in the text). The trailing blank is part of the word, CR / LF / NUL are not;
+    // a NUL that starts a word is dropped. So the word is text[start, end).
     std::size_t j = i;
     if (text[j] == u' ' || text[j] == 0) ++j;
     if (j < n && (text[j] == u'\r' || text[j] == u'\n') && j == i) {
@@ -722,13 +850,13 @@ void TgtCustomDocumentEngine::WrapText(std::u16string_view text, TgtTextLines& l
     } else {
       while (j < n && !isSeparator(text[j])) ++j;
     }
-    std::u16string word(text.substr(i, j - i));
-    word.erase(std::remove(word.begin(), word.end(), u'\0'), word.end());
+    const std::size_t start = text[i] == 0 ? i + 1 : i;
+    std::size_t end = j;
     bool lineBreak = false;
     std::size_t next = j;
     if (j < n) {
       if (text[j] == u' ') {
-        word += u' ';
+        end = j + 1;
         next = j + 1;
       } else if (text[j] == u'\r' || text[j] == u'\n') {
         lineBreak = true;
@@ -738,53 +866,64 @@ void TgtCustomDocumentEngine::WrapText(std::u16string_view text, TgtTextLines& l
         next = j + 1;  // NUL
       }
     }
-    const double w = widthOf(word);
+    const std::u16string_view word = text.substr(start, end - start);
+    MeasureAdvances(word, font, advances);
+    long long total = 0;
+    for (int a : advances) total += a;
+    const double w = static_cast<double>(total);
     if (w > 0) {
       if (w <= room) {
-        lines.back() += word;
+        lines.back().append(word);
         room -= w;
       } else {
         // The word starts a new line (or takes the current one when it is still empty); a word
         // wider than its line is cut at character boundaries first.
-        std::u16string_view rest = word;
+        std::size_t cut = 0;       // where the rest of the word begins
+        long long before = 0;      // the advances in front of it
         double restWidth = w;
         // Only a word that must be cut anyway may start on the current line when that line is
         // still empty (no empty line is left in front of it).
-        bool reuse = w > lineWidth && lines.back().empty() && widthOf(rest.substr(0, 1)) <= available();
+        bool reuse = w > lineWidth && lines.back().empty() && advances[0] <= available();
         for (;;) {
-          if (!reuse) lines.emplace_back();
+          if (!reuse && !startLine(start + cut)) return start + cut;
           reuse = false;
           const double limit = available();
           if (restWidth <= limit) {
-            lines.back() += std::u16string(rest);
-            room = limit - widthOf(lines.back());
+            lines.back().append(word.substr(cut));
+            room = limit - restWidth;
             break;
           }
-          // Longest leading part not wider than the line (at least one character).
-          std::size_t lo = 1;
-          std::size_t hi = rest.size();
-          while (lo < hi) {
-            const std::size_t mid = (lo + hi + 1) / 2;
-            if (widthOf(rest.substr(0, mid)) <= limit) lo = mid; else hi = mid - 1;
+          // Longest leading part not wider than the line (at least one character). A rest that
+          // begins with the second half of a surrogate pair measures it alone, as a "?".
+          const long long alone = cut > 0 && isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf : 0;
+          long long part = alone;
+          std::size_t take = 0;
+          while (cut + take < word.size() && static_cast<double>(part + advances[cut + take]) <= limit) {
+            part += advances[cut + take];
+            ++take;
           }
-          lines.back() += std::u16string(rest.substr(0, lo));
-          rest = rest.substr(lo);
-          if (rest.empty()) {
-            room = limit - widthOf(lines.back());
+          if (take == 0) part += advances[cut + take++];
+          lines.back().append(word.substr(cut, take));
+          for (std::size_t k = cut; k < cut + take; ++k) before += advances[k];
+          cut += take;
+          if (cut == word.size()) {
+            room = limit - static_cast<double>(part);
             break;
           }
-          restWidth = widthOf(rest);
+          const long long restAlone = isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf : 0;
+          restWidth = static_cast<double>(total - before + restAlone);
         }
       }
     }
     if (lineBreak) {
       lines.back() += u"\r\n";
-      lines.emplace_back();
+      if (!startLine(next)) return next;
       room = lineWidth;
     }
     i = next;
   }
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return n;
 }
 
 std::vector<TgtPlacedLine> TgtCustomDocumentEngine::PlaceParagraphLines(const TgtParagraphItem& item) {

@@ -382,9 +382,13 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
 
   // ---- Helpers shared with the writers ----
   // Word wrap of text into lines with first-line width w1 and line width w (internal units),
-  // measured in `font`; continues the list's last line.
+  // measured in `font`; continues the list's last line. Time linear in the text's length.
   void WrapText(std::u16string_view text, TgtTextLines& lines, double firstLineWidth, double lineWidth,
                 const TFont& font);
+  // The advance of each code unit of `text` in internal units, measured as MeasureText measures
+  // (a character outside the code page as "?", a surrogate pair as one "?" on its first unit):
+  // the advances of a text add up to its MeasureText width.
+  void MeasureAdvances(std::u16string_view text, const TFont& font, std::vector<int>& advances);
   // Line placement of a paragraph as the base render does it.
   std::vector<TgtPlacedLine> PlaceParagraphLines(const TgtParagraphItem& item);
   // Whether a page passes a PagesToRender filter ("1,3,5-12"; empty = all).
@@ -487,6 +491,15 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   std::unique_ptr<TgtTextItem> MakeTextItem(double x, double y, std::u16string text) const;
   std::unique_ptr<TgtParagraphItem> MakeParagraph(double y, double height);
   void FlowIntoParagraph(TgtParagraphItem& target, std::u16string_view text);
+  // WrapText from text[from] on. With `stopAtLine`, stops before starting the line of that index
+  // and returns where its text would begin (the lines before it are final); otherwise wraps
+  // everything and returns text.size(). `lineStarts`, when given, receives the start of each
+  // line begun here.
+  std::size_t WrapFrom(std::u16string_view text, std::size_t from, TgtTextLines& lines, double firstLineWidth,
+                       double lineWidth, const TFont& font, std::size_t stopAtLine,
+                       std::vector<std::size_t>* lineStarts);
+  // How many lines of `item` move to a continuation when it holds `lineCount` lines.
+  std::size_t OverflowingLines(const TgtParagraphItem& item, std::size_t lineCount);
   double ParagraphUsedHeight(const TgtParagraphItem& item);
 
   // Settings.

@@ -32,6 +32,25 @@ bool FontconfigReady() {
 
 }  // namespace
 
+bool HasBlankedControls(std::u16string_view text) {
+  for (char16_t c : text)
+    if (IsBlankedControl(c)) return true;
+  return false;
+}
+
+std::u16string BlankControls(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c == u'\t') {
+      out.append(kTabBlanks, u' ');
+    } else {
+      out += IsBlankedControl(c) ? u' ' : c;
+    }
+  }
+  return out;
+}
+
 std::optional<TFontFileMatch> FindFontFile(const std::string& family, bool bold, bool italic) {
   if (!FontconfigReady()) return std::nullopt;
   FcPatternPtr pattern(FcPatternCreate());
@@ -204,6 +223,22 @@ TSize TFreeTypeTextMeasurer::TextExtent(std::u16string_view text, const TFont& f
   return {static_cast<int>(width), size.metrics.Height()};
 }
 
+void TFreeTypeTextMeasurer::CharAdvances(std::u16string_view text, const TFont& font, int pixelsPerInch,
+                                         std::vector<int>& advances) {
+  advances.assign(text.size(), 0);
+  if (text.empty()) return;
+  auto& size = impl_->Lookup(font, pixelsPerInch);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      advances[i] = impl_->Advance(size, 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;  // the second half of the pair keeps 0
+      continue;
+    }
+    advances[i] = impl_->Advance(size, cp);
+  }
+}
+
 TFontPixelMetrics TFreeTypeTextMeasurer::Metrics(const TFont& font, int pixelsPerInch) {
   return impl_->Lookup(font, pixelsPerInch).metrics;
 }
@@ -217,6 +252,20 @@ void TFreeTypeTextMeasurer::PinFontFile(const std::string& path) {
   impl_->byFont.clear();
   impl_->lastSize = nullptr;
   impl_->lastFace = nullptr;
+}
+
+void ITextMeasurer::CharAdvances(std::u16string_view text, const TFont& font, int pixelsPerInch,
+                                 std::vector<int>& advances) {
+  advances.assign(text.size(), 0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t length = 1;
+    if (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      length = 2;
+    }
+    advances[i] = TextExtent(text.substr(i, length), font, pixelsPerInch).cx;
+    i += length - 1;
+  }
 }
 
 std::shared_ptr<ITextMeasurer> DefaultTextMeasurer() {

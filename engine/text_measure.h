@@ -7,10 +7,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/types.h"
 
 namespace duetto::engine {
+
+// Control characters in text. A tab advances as far as kTabBlanks blanks; every other character
+// below 32 except CR and LF (1 to 8, 11, 12, 14 to 31, and NUL) counts as one blank. The engine
+// measures text this way and the writers draw it this way, so a line is as wide on paper as it
+// was when it was wrapped, whatever a viewer would make of the raw byte.
+inline constexpr int kTabBlanks = 4;
+inline bool IsBlankedControl(char16_t c) { return c < 0x20 && c != u'\r' && c != u'\n'; }
+bool HasBlankedControls(std::u16string_view text);
+// The text with each tab as kTabBlanks blanks and every other such control as one blank.
+std::u16string BlankControls(std::u16string_view text);
 
 class ITextMeasurer {
  public:
@@ -18,6 +29,12 @@ class ITextMeasurer {
   // Width = sum of the characters' advances in whole pixels; height = ascent + descent of the
   // font in whole pixels (whatever the text). An empty text measures (0, 0).
   virtual TSize TextExtent(std::u16string_view text, const TFont& font, int pixelsPerInch) = 0;
+  // The advance of each code unit of `text` in whole pixels, into `advances` (resized to the
+  // text's length); their sum is TextExtent's width. Layout measures every character through
+  // here once, so a measurer changes a character's width in one place. The default measures
+  // each character alone with TextExtent.
+  virtual void CharAdvances(std::u16string_view text, const TFont& font, int pixelsPerInch,
+                            std::vector<int>& advances);
 };
 
 // Whole-pixel metrics of a font at one size, as the platform reports them.
@@ -52,6 +69,8 @@ class TFreeTypeTextMeasurer : public ITextMeasurer {
   TSize TextExtent(std::u16string_view text, const TFont& font, int pixelsPerInch) override;
   TFontPixelMetrics Metrics(const TFont& font, int pixelsPerInch);
   int CharAdvance(char16_t ch, const TFont& font, int pixelsPerInch);
+  void CharAdvances(std::u16string_view text, const TFont& font, int pixelsPerInch,
+                    std::vector<int>& advances) override;
   // Use this file for every family (tests pin a font this way).
   void PinFontFile(const std::string& path);
 

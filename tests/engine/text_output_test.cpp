@@ -118,6 +118,7 @@ TEST(WordWrap, Cases) {
       {u"ends\r\n", 1000, 1000, {u"ends\r\n"}},             // the empty last line is removed
       {u"", 1000, 1000, {}},
       {u"anything", 1000, 0, {}},                           // no width: nothing done
+      {u"x\ty z", 49, 49, {u"x\ty ", u"z"}},                  // a tab is four blanks wide, not a break
   };
   TgtRecordingEngine engine;
   for (const Row& r : rows) {
@@ -295,6 +296,19 @@ TEST(Measure, TextWidthAndHeightInCallerUnits) {
   EXPECT_DOUBLE_EQ(engine.TextHeight(u"abc"), 16 / kMM);
   // Characters outside the single-byte code page measure as "?": one character each.
   EXPECT_DOUBLE_EQ(engine.TextWidth(u"\u4E2D\U0001F600"), 14 / kMM);
+}
+
+// A tab measures as four blanks and every other control character below 32 but CR and LF as
+// one, so the width of a text is still the sum of its characters' widths.
+TEST(Measure, TabsAndControlCharactersMeasureAsBlanks) {
+  TgtRecordingEngine engine;
+  const TFont& font = engine.Font();
+  EXPECT_EQ(engine.MeasureText(u"\t", font).cx, engine.MeasureText(u"    ", font).cx);
+  EXPECT_EQ(engine.MeasureText(u"a\tb\t", font).cx, 70);
+  for (char16_t c : {u'\0', u'\x01', u'\x08', u'\x0B', u'\x0C', u'\x1B', u'\x1F'})
+    EXPECT_EQ(engine.MeasureText(std::u16string(1, c), font).cx, 7) << int(c);
+  EXPECT_EQ(engine.MeasureText(u"\u00E9\t\u4E2D", font).cx, 42);
+  EXPECT_EQ(BlankControls(u"a\tb\x01\r\n"), u"a    b \r\n");
 }
 
 TEST(Rotation, StoredModulo360AndStackedText) {
