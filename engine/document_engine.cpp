@@ -217,7 +217,7 @@ void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TF
                                               std::vector<int>& advances) {
   bool plain = true;
   for (char16_t c : text) {
-    if (c >= 0x80) {
+    if (c >= 0x80 || IsBlankedControl(c)) {
       plain = false;
       break;
     }
@@ -227,11 +227,18 @@ void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TF
     return;
   }
   // As MeasureText converts, one code unit for one: a surrogate pair becomes "?" and a blank
-  // whose advance is then dropped, so the positions stay those of the text.
+  // whose advance is then dropped, so the positions stay those of the text. A tab advances as
+  // kTabBlanks blanks, another control character as one.
   std::u16string ansi(text.size(), u'?');
   std::vector<std::size_t> pairEnds;
+  std::vector<std::size_t> tabs;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t cp = text[i];
+    if (IsBlankedControl(text[i])) {
+      ansi[i] = u' ';
+      if (text[i] == u'\t') tabs.push_back(i);
+      continue;
+    }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       ansi[++i] = u' ';
       pairEnds.push_back(i);
@@ -242,6 +249,7 @@ void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TF
   }
   measurer_->CharAdvances(ansi, font, pixelsPerInch_, advances);
   for (std::size_t i : pairEnds) advances[i] = 0;
+  for (std::size_t i : tabs) advances[i] *= kTabBlanks;
 }
 
 double TgtCustomDocumentEngine::TextWidth(std::u16string_view text) {
