@@ -49,11 +49,26 @@ bool IsMailNameChar(char16_t c) {
   return IsAsciiLetterOrDigit(c) || IsCodePageLetter(c) || c == u'-' || c == u'.' || c == u'_';
 }
 
+// Whether the text holds a ":", an "@" or "www." in any case: every marker has one of them, so
+// a text without any has no link and is ruled out in one pass, without the lower-cased copy.
+bool MayHoldLink(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c > u'@' || c < u'.') continue;  // letters, blanks and most else: one test for the common case
+    if (c == u':' || c == u'@') return true;
+    if (c == u'.' && i >= 3 && ToLower(text[i - 1]) == u'w' && ToLower(text[i - 2]) == u'w' &&
+        ToLower(text[i - 3]) == u'w')
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::u16string FindNextLink(std::u16string_view text, int& position) {
   const std::size_t offset = position > 0 ? static_cast<std::size_t>(position - 1) : 0;
   if (offset >= text.size()) return {};
+  if (!MayHoldLink(text.substr(offset))) return {};
   std::u16string rest(text.substr(offset));
   for (auto& c : rest) c = ToLower(c);
 

@@ -37,15 +37,27 @@ std::array<const std::string*, 4> fields(const TUserDetails& d) {
     return {&d.userName, &d.jobTitle, &d.companyName, &d.lineManager};
 }
 
-// The details of a detail that did not decipher: the file, and that it is missing or which
-// value is wrong.
+// The details of a detail that did not decipher: the file and which value is wrong.
 std::string whyNotDeciphered(const std::filesystem::path& path, std::string_view key) {
-    std::error_code ec;
-    const bool missing = std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
-    return "\"" + path.string() + "\": " +
-           (missing ? std::string(std::strerror(ENOENT))
-                    : "the value of " + std::string(key) +
-                          " in section User is missing or cannot be deciphered");
+    return "\"" + path.string() + "\": the value of " + std::string(key) +
+           " in section User cannot be deciphered";
+}
+
+// A stored detail as text: a missing key or an empty value is the empty detail (only an
+// empty text was never stored: enciphering it gives 12 characters); any other value must
+// decipher, or this throws.
+std::string decipherDetail(cipher::TLbBlowfish& cipher, const std::string& stored) {
+    if (stored.empty()) return {};
+    return codec::decodeCp1252ToUtf8(cipher.DecryptString(stored));
+}
+
+// Reads the four stored details and confirmSave, with the details still enciphered.
+std::array<std::string, 4> readStored(const std::filesystem::path& file, TUserSettings& settings) {
+    std::array<std::string, 4> stored;
+    const TIniFile ini(file);
+    for (size_t i = 0; i < kDetailKeys.size(); ++i) stored[i] = ini.ReadString(kUser, kDetailKeys[i], "");
+    settings.confirmSave = codec::decodeCp1252ToUtf8(ini.ReadString(kSettings, "confirmSave", "yes"));
+    return stored;
 }
 
 }  // namespace
@@ -72,14 +84,7 @@ void TSettingsFile::CreateDefaultSettings() const {
 }
 
 void TSettingsFile::LoadUserSettings(TUserSettings& settings) const {
-    std::array<std::string, 4> stored;
-    {
-        const TIniFile ini(path());
-        for (size_t i = 0; i < kDetailKeys.size(); ++i) {
-            stored[i] = ini.ReadString(kUser, kDetailKeys[i], "");
-        }
-        settings.confirmSave = codec::decodeCp1252ToUtf8(ini.ReadString(kSettings, "confirmSave", "yes"));
-    }
+    const std::array<std::string, 4> stored = readStored(path(), settings);
     const auto targets = fields(settings.details);
     for (size_t i = 0; i < stored.size(); ++i) *targets[i] = codec::decodeCp1252ToUtf8(stored[i]);
 
@@ -87,7 +92,7 @@ void TSettingsFile::LoadUserSettings(TUserSettings& settings) const {
     cipher::TLbBlowfish cipher = settingsCipher();
     for (size_t i = 0; i < stored.size(); ++i) {
         try {
-            *targets[i] = codec::decodeCp1252ToUtf8(cipher.DecryptString(stored[i]));
+            *targets[i] = decipherDetail(cipher, stored[i]);
         } catch (const cipher::ECipherException& error) {
             throw engine::TWithDetails<cipher::ECipherException>(error, whyNotDeciphered(path(), kDetailKeys[i]));
         } catch (const cipher::EBase64Error& error) {
@@ -96,7 +101,30 @@ void TSettingsFile::LoadUserSettings(TUserSettings& settings) const {
     }
 }
 
-TSaveResult TSettingsFile::SaveUserDetails(const TUserDetails& details) const {
+TDetailsReading TSettingsFile::LoadEachUserDetail(TUserSettings& settings) const {
+    const std::array<std::string, 4> stored = readStored(path(), settings);
+    const auto targets = fields(settings.details);
+    TDetailsReading reading;
+    cipher::TLbBlowfish cipher = settingsCipher();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        std::string failure;
+        try {
+            *targets[i] = decipherDetail(cipher, stored[i]);
+            continue;
+        } catch (const cipher::ECipherException& e) {
+            failure = e.what();
+        } catch (const cipher::EBase64Error& e) {
+            failure = e.what();
+        }
+        targets[i]->clear();
+        reading.damaged[i] = true;
+        if (reading.error.empty()) reading.error = failure;
+    }
+    return reading;
+}
+
+TSaveResult TSettingsFile::SaveUserDetails(const TUserDetails& details,
+                                           const TDetailFlags& keepStored) const {
     TSaveResult result;
     std::array<std::string, 4> enciphered;
     {
@@ -109,7 +137,9 @@ TSaveResult TSettingsFile::SaveUserDetails(const TUserDetails& details) const {
         }
     }
     TIniFile ini(path());
-    for (size_t i = 0; i < kDetailKeys.size(); ++i) ini.WriteString(kUser, kDetailKeys[i], enciphered[i]);
+    for (size_t i = 0; i < kDetailKeys.size(); ++i) {
+        if (!keepStored[i]) ini.WriteString(kUser, kDetailKeys[i], enciphered[i]);
+    }
     ini.Save();
     return result;
 }

@@ -223,7 +223,7 @@ void TgtCustomPDFEngine::BeginPage() {
 
     // Background, painted on every page even when white.
     c += "\r\nq\r\n";
-    c += ColorToPDF(BackgroundColor());
+    AppendRGBToPDF(c, ColorToRGB(BackgroundColor()));
     c += " rg n 0.0000 0.0000 ";
     Num(c, pi.Width);
     c += ' ';
@@ -452,7 +452,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
                                   {x0 + w * cosA, top + w * sinA},
                                   {x0, top}};
         c += "\r\nq\r\n";
-        c += ColorToPDF(item.Brush.Color);
+        AppendRGBToPDF(c, ColorToRGB(item.Brush.Color));
         c += " rg ";
         for (int i = 0; i < 4; ++i) {
             Num(c, pts[i][0]);
@@ -487,7 +487,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
         c += " Ts";
     }
     c += "\r\n";
-    c += ColorToPDF(item.Font.Color);
+    AppendRGBToPDF(c, ColorToRGB(item.Font.Color));
     c += " rg\r\n/F";
     c += IntToStr(fontIndex);
     c += ' ';
@@ -507,7 +507,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
         }
         c += "Tm \r\n(";
     }
-    c += EscapePDFString(ansi);
+    AppendEscapedPDFString(c, ansi);
     c += ") Tj\r\nET Q ";
 
     if (PDFPreferences().EmbedTrueTypeFonts() == etfSubset && pdfFont.Info.Kind == 0 &&
@@ -521,7 +521,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
             const double u = d - position;  // below the top: top - (baseline + position)
             const double lx = x0 + u * sinA, ly = top - u * cosA;
             c += "\r\nq\r\n";
-            c += ColorToPDF(item.Font.Color);
+            AppendRGBToPDF(c, ColorToRGB(item.Font.Color));
             c += " RG ";
             Num(c, thickness);
             c += " w ";
@@ -765,7 +765,7 @@ void TgtCustomPDFEngine::RenderLine(const TPen& pen, double x1, double y1, doubl
     }
     Num(c, pen.Width * pointsPerPixel_);
     c += " w ";
-    c += ColorToPDF(pen.Color);
+    AppendRGBToPDF(c, ColorToRGB(pen.Color));
     c += " RG ";
     AppendPoint(c, x1, y1);
     c += " m ";
@@ -779,7 +779,7 @@ void TgtCustomPDFEngine::AppendShape(const std::string& path, bool closed, const
     std::string& c = doc_->pageContent;
     c += "\r\nq\r\n";
     if (SolidBrush(brush)) {
-        c += ColorToPDF(brush->Color);
+        AppendRGBToPDF(c, ColorToRGB(brush->Color));
         c += " rg ";
         c += path;
         c += " f ";
@@ -792,7 +792,7 @@ void TgtCustomPDFEngine::AppendShape(const std::string& path, bool closed, const
         }
         Num(c, pen->Width * pointsPerPixel_);
         c += " w ";
-        c += ColorToPDF(pen->Color);
+        AppendRGBToPDF(c, ColorToRGB(pen->Color));
         c += " RG ";
         c += path;
         c += closed ? " s" : " S";

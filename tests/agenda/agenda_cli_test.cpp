@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -65,12 +66,19 @@ TEST_F(AgendaToolTest, WritesBothFormatsAndLeavesTheDataFolderAlone) {
     EXPECT_EQ(Snapshot(data.path()), before);
 }
 
-// The desktop program would create these files; the tool must not, and fails instead.
+// The desktop program would create these files; the tool must not. What is missing reads as
+// empty (no questions, empty details), and a damaged detail fails the export.
 TEST_F(AgendaToolTest, CreatesNoMissingDataFile) {
     const TRun run = RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "a.pdf"), output.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("There was a problem creating the document."), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_empty(data.path()));
+
+    std::ofstream(data / "userSettings.ini", std::ios::binary) << "[User]\r\nuserName=AAAA\r\n";
+    const TRun damaged = RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "b.pdf"), output.path());
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find("There was a problem creating the document."), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find("Invalid file format"), std::string::npos) << damaged.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(AgendaToolTest, ArgumentsAreChecked) {
@@ -130,8 +138,9 @@ TEST_F(AgendaToolTest, FailuresNameTheFileAndTheCause) {
              ::mkfifo((d / "answer1_this.txt").c_str(), 0644);
          },
          "a.pdf", {"answer1_this.txt", "not a regular file"}},
-        {"settings file missing", [](const fs::path& d, const fs::path&) { fs::remove(d / "userSettings.ini"); },
-         "a.pdf", {"Invalid file format", "userSettings.ini", "No such file or directory"}},
+        {"settings value damaged",
+         [](const fs::path& d, const fs::path&) { WriteBytes(d / "userSettings.ini", "[User]\r\nuserName=AAAAAAAAAAAAAAAA\r\n"); },
+         "a.pdf", {"Invalid file format", "userSettings.ini", "userName"}},
         {"output folder missing", [](const fs::path&, const fs::path&) {}, "missing/a.pdf",
          {"File could not be created!", "Possible cause:", "missing/a.pdf", "No such file or directory"}},
         {"output is a folder", [](const fs::path&, const fs::path& o) { fs::create_directory(o / "folder.rtf"); },

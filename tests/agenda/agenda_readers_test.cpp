@@ -20,8 +20,12 @@ public:
 
 class AgendaReadersTest : public ::testing::Test {
 protected:
-    // Exports the stored meeting at the fixed moment into the output folder as `name`.
-    fs::path Export(std::string_view extension, const std::string& name) {
+    // Exports the meeting stored in `folder` (the data folder by default) at the fixed moment
+    // into the output folder as `name`.
+    fs::path Export(std::string_view extension, const std::string& name, const fs::path& folder = {}) {
+        TAnswerStore store(folder.empty() ? data.path() : folder);
+        TSettingsFile settingsFile(folder.empty() ? data.path() : folder);
+        TUserSettings userSettings;
         store.LoadQuestions();
         const TAgendaResult result = ExportAgenda(
             extension, TAgendaSources{store, settingsFile, userSettings},
@@ -36,9 +40,6 @@ protected:
 
     TempFolder data;
     TempFolder output;
-    TAnswerStore store{data.path()};
-    TSettingsFile settingsFile{data.path()};
-    TUserSettings userSettings;
 };
 
 struct TWord {
@@ -167,6 +168,158 @@ TEST_F(AgendaReadersTest, AddressWrappedOverLinesIsLinkedOnEveryPiece) {
     const std::string rtf = ReadBytes(Export("rtf", "Wrapped.rtf"));
     EXPECT_NE(rtf.find("{HYPERLINK \"" + address + "\"}}"), std::string::npos);
     EXPECT_NE(rtf.find("{HYPERLINK \"mailto:" + mail + "\"}}"), std::string::npos);
+}
+
+bool HaveProgram(const std::string& name) {
+    int status = 0;
+    RunCommand("command -v " + name + " >/dev/null 2>&1", &status);
+    return status == 0;
+}
+
+int PageCount(const fs::path& pdf) {
+    const std::string info = RunCommand("pdfinfo " + Quoted(pdf) + " 2>&1");
+    std::smatch m;
+    return std::regex_search(info, m, std::regex("Pages: +([0-9]+)")) ? std::stoi(m[1]) : -1;
+}
+
+// The first line of text on each page, cut to its first 20 characters: the two layouts may
+// wrap a long line one word apart, but a page must start with the same paragraph.
+std::vector<std::string> PageStarts(const fs::path& pdf) {
+    std::vector<std::string> starts;
+    for (int page = 1, pages = PageCount(pdf); page <= pages; ++page) {
+        const std::string text = RunCommand("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                            " " + Quoted(pdf) + " - 2>/dev/null");
+        std::string first;
+        for (std::size_t at = 0; at < text.size() && first.empty();) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            first = std::regex_replace(text.substr(at, end - at), std::regex("^\\s+|\\s+$"), "");
+            at = end + 1;
+        }
+        starts.push_back(first.substr(0, 20));
+    }
+    return starts;
+}
+
+std::string Lines(int first, int count, int question) {
+    std::string lines;
+    for (int k = first; k < first + count; ++k)
+        lines += "Line " + std::to_string(k) + " of answer " + std::to_string(question) + "\r\n";
+    return lines;
+}
+
+std::string Sentences(int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += (k ? " " : "") + std::string("sentence") + std::to_string(k) + " part";
+    return text;
+}
+
+// Agendas of several pages, and how the engine broke them into pages.
+std::vector<std::pair<std::string, TMeeting>> LongAgendas() {
+    std::vector<std::pair<std::string, TMeeting>> agendas;
+    TMeeting base = SmallMeeting();
+    base.questions.clear();
+    base.thisAnswers.clear();
+    base.lastAnswers.clear();
+
+    TMeeting longAnswers = base;
+    for (int i = 1; i <= 10; ++i) {
+        longAnswers.questions.push_back(std::to_string(i) + ". Question number " + std::to_string(i) + " of the month?");
+        longAnswers.thisAnswers[i] = i % 2 ? Sentences(120) + "\r\n" + Lines(1, 2, i) : "Short answer\r\n";
+    }
+    agendas.emplace_back("long answers", longAnswers);
+
+    TMeeting blankLines = longAnswers;
+    for (int i = 1; i <= 10; ++i) {
+        std::string answer;
+        for (int k = 1; k < 25; ++k) answer += k % 3 ? Lines(k, 1, i) : "\r\n";
+        blankLines.thisAnswers[i] = answer;
+    }
+    agendas.emplace_back("blank lines", blankLines);
+
+    TMeeting manyQuestions = base;
+    for (int i = 1; i <= 60; ++i) {
+        manyQuestions.questions.push_back(std::to_string(i) + ". Question " + std::to_string(i) + "?");
+        manyQuestions.thisAnswers[i] = Lines(1, 2, i);
+    }
+    agendas.emplace_back("many questions", manyQuestions);
+
+    // A first page the engine fills to its very bottom. Answer lines: 0 a short line, -1 an
+    // empty one, n a paragraph of n phrases.
+    const std::vector<std::pair<int, std::vector<int>>> filled = {
+        {14, {0, 15}}, {9, {67, 0, 0, 0, 0, 0, 0, 0, 0}}, {14, {}}, {15, {0, 0, 76, 0, 0, 0, 0, 0, 0, 0, 20, 50}},
+        {13, {0, 0, 0, 61, 0, 0, 0, 0, 0, 0, 16, 0}}, {8, {0, 0, 0, 44, 0, 0, 0, 0, 27, 0, 0}}};
+    TMeeting fullPage = base;
+    for (std::size_t q = 0; q < filled.size(); ++q) {
+        const int i = static_cast<int>(q) + 1;
+        std::string question = std::to_string(i) + ". Question " + std::to_string(i);
+        for (int w = 0; w < filled[q].first; ++w) question += " word";
+        fullPage.questions.push_back(question + "?");
+        std::string answer;
+        for (std::size_t k = 0; k < filled[q].second.size(); ++k) {
+            const int kind = filled[q].second[k];
+            answer += kind == 0 ? Lines(static_cast<int>(k), 1, i) : kind < 0 ? "\r\n" : Sentences(kind) + "\r\n";
+        }
+        fullPage.thisAnswers[i] = answer;
+    }
+    agendas.emplace_back("page filled to its bottom", fullPage);
+    return agendas;
+}
+
+// LibreOffice lays the RTF out in as many pages as the PDF has, each starting with the same
+// paragraph: no empty answer line grows to a full line, no page spills an empty paragraph onto
+// a page of its own.
+TEST_F(AgendaReadersTest, RtfInLibreOfficeHasThePdfsPages) {
+    if (!HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+    std::vector<std::pair<std::string, std::string>> documents;  // name, file stem
+    std::string files;
+    for (const auto& [name, meeting] : LongAgendas()) {
+        const std::string stem = std::regex_replace(name, std::regex(" "), "-");
+        const fs::path folder = data / stem;
+        fs::create_directory(folder);
+        StoreMeeting(folder, meeting);
+        Export("pdf", stem + ".pdf", folder);
+        files += " " + Quoted(Export("rtf", stem + ".rtf", folder));
+        documents.emplace_back(name, stem);
+    }
+    const fs::path converted = output / "lo";
+    int status = 0;
+    const std::string log = RunCommand("cd " + Quoted(output.path()) + " && soffice -env:UserInstallation=file://" +
+                                           (output / "lo-profile").string() + " --headless --convert-to pdf --outdir " +
+                                           Quoted(converted) + files + " 2>&1",
+                                       &status);
+    ASSERT_EQ(status, 0) << log;
+    for (const auto& [name, stem] : documents) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> ours = PageStarts(output / (stem + ".pdf"));
+        EXPECT_GE(ours.size(), 2u);
+        EXPECT_EQ(PageStarts(converted / (stem + ".pdf")), ours);
+    }
+}
+
+// pandoc has no pages of its own; as a second reader it must find every question and answer
+// line of the RTF in order, and no empty answer line may turn into text.
+TEST_F(AgendaReadersTest, PandocReadsTheWholeRtf) {
+    if (!HaveProgram("pandoc")) GTEST_SKIP() << "pandoc is not installed";
+    const auto agendas = LongAgendas();
+    const TMeeting& meeting = agendas[1].second;  // blank lines
+    StoreMeeting(data.path(), meeting);
+    const fs::path rtf = Export("rtf", "Agenda.rtf");
+    int status = 0;
+    const std::string text = RunCommand("pandoc -f rtf -t plain --wrap=none " + Quoted(rtf) + " 2>/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    std::size_t at = 0;
+    for (const auto& [n, answer] : meeting.thisAnswers) {
+        const std::string& question = meeting.questions[static_cast<std::size_t>(n - 1)];
+        at = text.find(question, at);
+        ASSERT_NE(at, std::string::npos) << question;
+        for (std::size_t b = 0, e; (e = answer.find("\r\n", b)) != std::string::npos; b = e + 2) {
+            if (e == b) continue;
+            const std::string line = answer.substr(b, e - b);
+            at = text.find(line, at);
+            ASSERT_NE(at, std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(text.find("\n\n\n"), std::string::npos);  // an empty line adds no paragraph of its own
 }
 
 }  // namespace

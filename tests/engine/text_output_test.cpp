@@ -3,6 +3,7 @@
 // Every character is 7 pixels wide and every text 16 pixels high (fixed-width measurer).
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <sstream>
 
 #include "codec/cp1252.h"
@@ -309,6 +310,12 @@ TEST(Measure, TabsAndControlCharactersMeasureAsBlanks) {
     EXPECT_EQ(engine.MeasureText(std::u16string(1, c), font).cx, 7) << int(c);
   EXPECT_EQ(engine.MeasureText(u"\u00E9\t\u4E2D", font).cx, 42);
   EXPECT_EQ(BlankControls(u"a\tb\x01\r\n"), u"a    b \r\n");
+  // Per-character advances, as the line breaker adds them up, give the same widths.
+  for (std::u16string text : {u"a\tb\t", u"\x01x\x1B\t\u00E9", u"\t\t"}) {
+    std::vector<int> advances;
+    engine.MeasureAdvances(text, font, advances);
+    EXPECT_EQ(std::accumulate(advances.begin(), advances.end(), 0), engine.MeasureText(text, font).cx);
+  }
 }
 
 TEST(Rotation, StoredModulo360AndStackedText) {
