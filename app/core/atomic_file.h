@@ -11,13 +11,6 @@
 
 namespace duetto::workbook {
 
-// Outcome of writing a text the user typed.
-struct TSaveResult {
-    // Some characters had no Windows-1252 byte and were stored as '?'. The file was written;
-    // the window should tell the user once for this save.
-    bool charactersLost = false;
-};
-
 // The most a data file may hold: 16 MiB. An answer, the question list or the settings are a
 // few kilobytes; anything near this size is not a file the program wrote, and reading it
 // would only cost memory and time. Larger files are refused on reading and on writing.

@@ -40,12 +40,6 @@ using workbook::TShowState;
 
 constexpr unsigned kWhite = 16777215;  // the window's background, 0x00BBGGRR
 
-QString charactersLostText() {
-  return QStringLiteral(
-      "Some characters of this answer cannot be stored in the answer file and were saved as "
-      "'?'.");
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs,
@@ -392,17 +386,13 @@ bool TfrmMain::SaveAnswer(bool ask) {
     write = answer == Answer::Yes;
   }
   if (write) {
-    const workbook::TSaveResult result =
-        store_.WriteAnswer(navigator_.currentQuestion(), utf8(editorText(Editor_)));
+    store_.WriteAnswer(navigator_.currentQuestion(), utf8(editorText(Editor_)));
     Editor_->document()->setModified(false);
-    if (result.charactersLost) WarnCharactersLost();
   }
   UpdateModifiedPanel();
   if (steps.focusNext && btnNext_->isEnabled()) giveVisibleFocus(btnNext_);
   return true;
 }
-
-void TfrmMain::WarnCharactersLost() { dialogs_.showWarning(charactersLostText()); }
 
 // --- Commands ----------------------------------------------------------------------------
 

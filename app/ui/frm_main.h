@@ -131,7 +131,6 @@ class TfrmMain : public QMainWindow {
   void ApplyNavigationState();
   void SaveWindowPlacement();
   void RestoreWindowPlacement();
-  void WarnCharactersLost();
   void ExportAgenda(const char* extension);
   void OpenWebLink(workbook::TWebLink link);
 

@@ -66,19 +66,25 @@ TEST_F(AgendaToolTest, WritesBothFormatsAndLeavesTheDataFolderAlone) {
     EXPECT_EQ(Snapshot(data.path()), before);
 }
 
-// The desktop program would create these files; the tool must not. What is missing reads as
-// empty (no questions, empty details), and a damaged detail fails the export.
+// The desktop program would create these files; the tool must not. Without questions.txt there
+// is no agenda (the tool fails, naming it); other missing files read as empty (empty details),
+// and a damaged detail fails the export.
 TEST_F(AgendaToolTest, CreatesNoMissingDataFile) {
     const TRun run = RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "a.pdf"), output.path());
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find((data / "questions.txt").string()), std::string::npos) << run.err;
     EXPECT_TRUE(fs::is_empty(data.path()));
+
+    std::ofstream(data / "questions.txt", std::ios::binary) << "Only question\r\n";
+    const TRun noDetails = RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "a.pdf"), output.path());
+    EXPECT_EQ(noDetails.status, 0) << noDetails.err;
 
     std::ofstream(data / "userSettings.ini", std::ios::binary) << "[User]\r\nuserName=AAAA\r\n";
     const TRun damaged = RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "b.pdf"), output.path());
     EXPECT_EQ(damaged.status, 1);
     EXPECT_NE(damaged.err.find("There was a problem creating the document."), std::string::npos) << damaged.err;
     EXPECT_NE(damaged.err.find("Invalid file format"), std::string::npos) << damaged.err;
-    EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), fs::directory_iterator()), 2);
 }
 
 TEST_F(AgendaToolTest, ArgumentsAreChecked) {
