@@ -7,6 +7,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <istream>
 #include <iterator>
@@ -17,6 +19,7 @@
 #include "engine/doc_settings.h"
 #include "engine/errors.h"
 #include "engine/output_file.h"
+#include "engine/replace_target.h"
 #include "engine/shape_raster.h"
 
 namespace duetto::engine {
@@ -243,10 +246,13 @@ void TgtCustomDocumentEngine::BeginDoc() {
   try {
     BeginDocument();
   } catch (...) {
-    // A writer that fails to open its output leaves no half-open document behind.
+    // A writer that fails to open its output leaves no half-open document behind. A write
+    // that failed is reported with its cause, whatever the writer made of it.
+    const std::exception_ptr writeFailure = PendingWriteFailure();
     DiscardOutputFiles();
     if (active_) TearDown();
     status_ = esFailed;
+    if (writeFailure) std::rethrow_exception(writeFailure);
     throw;
   }
   status_ = esBegun;
@@ -317,11 +323,14 @@ void TgtCustomDocumentEngine::EndDoc() {
     FireNotify(OnAfterEndDoc);
   } catch (...) {
     // A failed render leaves the files it would have replaced whole, no temporary behind, and
-    // the engine ready for another document.
+    // the engine ready for another document. A write that failed (a full disk) is reported
+    // with its cause, whatever the writer's stream made of it.
+    const std::exception_ptr writeFailure = PendingWriteFailure();
     renderingPage_ = nullptr;
     DiscardOutputFiles();
     TearDown();
     status_ = esFailed;
+    if (writeFailure) std::rethrow_exception(writeFailure);
     throw;
   }
   if (Preferences().OpenAfterCreate() && !outputFiles_.empty() && launcher_) {
@@ -363,7 +372,14 @@ std::unique_ptr<std::ostream> TgtCustomDocumentEngine::CreateOutputFile(const st
     std::error_code error;
     const auto full = std::filesystem::absolute(name, error);
     const std::string fullName = error ? name : full.lexically_normal().string();
-    auto file = std::make_unique<TAtomicOutputFile>(fullName);
+    std::unique_ptr<TAtomicOutputFile> file;
+    try {
+      file = std::make_unique<TAtomicOutputFile>(fullName);
+    } catch (const EOutputFileError& e) {
+      throw EFileCreateError(fullName, e.Cause());
+    } catch (const std::exception&) {
+      throw EFileCreateError();
+    }
     auto stream = file->OpenStream();
     pendingOutputs_.push_back(std::move(file));
     AddOutputFile(fullName);
@@ -372,17 +388,30 @@ std::unique_ptr<std::ostream> TgtCustomDocumentEngine::CreateOutputFile(const st
     status_ = esFailed;
     DiscardOutputFiles();
     TearDown();
-    throw EFileCreateError();
+    throw;
   }
 }
 
 void TgtCustomDocumentEngine::CommitOutputFiles() {
-  try {
-    for (auto& file : pendingOutputs_) file->Commit();
-  } catch (const std::exception&) {
-    throw EFileCreateError();
+  for (auto& file : pendingOutputs_) {
+    try {
+      file->Commit();
+    } catch (const EOutputFileError& e) {
+      throw EFileCreateError(file->Name().string(), e.Cause());
+    } catch (const std::exception&) {
+      throw EFileCreateError();
+    }
   }
   pendingOutputs_.clear();
+}
+
+std::exception_ptr TgtCustomDocumentEngine::PendingWriteFailure() const {
+  for (const auto& file : pendingOutputs_) {
+    if (const int cause = file->WriteError()) {
+      return std::make_exception_ptr(EFileCreateError(file->Name().string(), std::strerror(cause)));
+    }
+  }
+  return nullptr;
 }
 
 void TgtCustomDocumentEngine::DiscardOutputFiles() noexcept {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -476,6 +477,9 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   void TearDown();
   // Moves every finished temporary over its final name (EFileCreateError when one fails).
   void CommitOutputFiles();
+  // An EFileCreateError naming the first output file whose writes failed, with the system's
+  // cause; null when every write went well.
+  std::exception_ptr PendingWriteFailure() const;
   // Removes the temporaries of output files not yet committed.
   void DiscardOutputFiles() noexcept;
   void FireNotify(const TgtNotifyEvent& event);

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/replace_target.h"
+
 namespace duetto::engine {
 
 // A write buffer on a file descriptor it owns. The first failed write is remembered; every
@@ -33,10 +35,16 @@ class TOutputFileBuffer : public std::streambuf {
     return error_;
   }
 
+  // The first write error, or 0.
+  int WriteError() const noexcept { return closedQuietly_ ? 0 : error_; }
+
   void CloseQuietly() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!error_) error_ = EBADF;
+    if (!error_) {
+      error_ = EBADF;
+      closedQuietly_ = true;
+    }
   }
 
  protected:
@@ -101,15 +109,14 @@ class TOutputFileBuffer : public std::streambuf {
   int fd_;
   std::vector<char> data_;
   int error_ = 0;
+  bool closedQuietly_ = false;  // error_ only says that the file was closed unfinished
 };
 
 namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void ThrowError(int error, const std::string& what) {
-  throw std::system_error(error, std::generic_category(), what);
-}
+[[noreturn]] void ThrowError(int error) { throw EOutputFileError(error); }
 
 // A stream that keeps its buffer alive.
 class TSharedBufferStream : public std::ostream {
@@ -143,36 +150,23 @@ int CreateUniqueFile(const fs::path& target, fs::path& name) {
       stem = ".duetto.";  // a final name near the length limit gets a short temporary name
       continue;
     }
-    if (errno != EEXIST) ThrowError(errno, "cannot create a file in " + folder.string());
+    if (errno != EEXIST) ThrowError(errno);
   }
-  ThrowError(EEXIST, "no free temporary name beside " + target.string());
+  ThrowError(EEXIST);
 }
 
 }  // namespace
 
-TAtomicOutputFile::TAtomicOutputFile(const fs::path& finalName) : target_(finalName) {
-  std::error_code ec;
-  if (fs::is_symlink(finalName, ec)) {
-    const fs::path resolved = fs::canonical(finalName, ec);
-    if (!ec) target_ = resolved;
-  }
-
-  // An existing file must be one the user could have overwritten in place: a regular file
-  // open for writing. Opening it does not change it.
-  struct stat existing {};
-  const bool exists = ::stat(target_.c_str(), &existing) == 0;
-  if (exists) {
-    if (!S_ISREG(existing.st_mode)) ThrowError(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL, target_.string());
-    const int probe = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) ThrowError(errno, target_.string());
-    ::close(probe);
-  }
+TAtomicOutputFile::TAtomicOutputFile(const fs::path& finalName) : name_(finalName) {
+  // Links are followed, and existing files replaced, only as the data files' writer does.
+  const TReplaceTarget target = ResolveReplaceTarget(finalName);
+  target_ = target.path;
 
   const int fd = CreateUniqueFile(target_, temporary_);
   buffer_ = std::make_shared<TOutputFileBuffer>(fd);
   pending_ = true;
   // The replacement keeps the permissions of the file it replaces.
-  if (exists) (void)::fchmod(fd, existing.st_mode & 07777);
+  if (target.exists) (void)::fchmod(fd, target.mode);
 }
 
 TAtomicOutputFile::~TAtomicOutputFile() { Discard(); }
@@ -182,15 +176,15 @@ std::unique_ptr<std::ostream> TAtomicOutputFile::OpenStream() {
 }
 
 void TAtomicOutputFile::Commit() {
-  if (!pending_) ThrowError(EBADF, "output file already finished: " + target_.string());
+  if (!pending_) ThrowError(EBADF);
   if (const int error = buffer_->Finish(); error != 0) {
     Discard();
-    ThrowError(error, "cannot write " + temporary_.string());
+    ThrowError(error);
   }
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int error = errno;
     Discard();
-    ThrowError(error, "cannot replace " + target_.string());
+    ThrowError(error);
   }
   pending_ = false;
   // Make the rename itself durable; a failure here leaves a complete file either way.
@@ -201,6 +195,8 @@ void TAtomicOutputFile::Commit() {
     ::close(dir);
   }
 }
+
+int TAtomicOutputFile::WriteError() const noexcept { return buffer_ ? buffer_->WriteError() : 0; }
 
 void TAtomicOutputFile::Discard() noexcept {
   if (buffer_) buffer_->CloseQuietly();

@@ -1,13 +1,15 @@
 // IHttpClient on top of libcurl. Every request is bounded: a connect time-out, an overall
 // time-out and a body limit, so a server that accepts the connection and never answers cannot
-// block the caller for ever. Only http and https are spoken, and a redirect may not change the
-// scheme of the original URL. No proxy is used; cookies set during the request are accepted.
+// block the caller for ever, and the caller may cancel it from another thread. Only http and
+// https are spoken; redirects are followed as redirectAllowed says. No proxy is used; cookies
+// set during the request are accepted.
 #pragma once
 
 #include "net/http_client.h"
 
 #include <chrono>
 #include <cstddef>
+#include <string_view>
 
 namespace duetto::net {
 
@@ -17,10 +19,17 @@ struct CurlClientLimits {
     std::size_t maxBodyBytes = 64 * 1024;
 };
 
+// Whether a request to `from` may follow a redirect to `to`: within the same scheme, and from
+// http to https of the same host (an upgrade). Never from https to http, never to another
+// scheme, and never an upgrade that moves to another host.
+bool redirectAllowed(std::string_view from, std::string_view to);
+
 class TCurlHttpClient final : public IHttpClient {
 public:
     explicit TCurlHttpClient(CurlClientLimits limits = {});
-    HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers) override;
+    using IHttpClient::get;
+    HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers,
+                     const TCancelFlag* cancel) override;
     const CurlClientLimits& limits() const noexcept { return limits_; }
 
 private:

@@ -3,6 +3,7 @@
 // client at a loopback server.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <stdexcept>
@@ -24,12 +25,19 @@ struct HttpResponse {
 // Why a request failed. An HTTP error status is not a failure of the transfer: it comes back
 // as a response and the caller decides (see isSuccessStatus).
 enum class HttpFailure {
-    fhBadUrl,          // malformed URL or a scheme other than http/https
-    fhConnectFailed,   // name not resolved, connection refused or reset
-    fhTimedOut,        // connect or overall time-out reached
-    fhBodyTooLarge,    // the body exceeded the client's limit
-    fhTransferFailed,  // anything else the transfer reported
+    fhBadUrl,            // malformed URL or a scheme other than http/https
+    fhConnectFailed,     // name not resolved, connection refused or reset
+    fhTimedOut,          // connect or overall time-out reached
+    fhBodyTooLarge,      // the body exceeded the client's limit
+    fhNotHttp,           // the server answered with something that is not an HTTP response
+    fhRedirectRefused,   // a redirect to another scheme (other than http to https of the same host)
+    fhCancelled,         // the caller cancelled the request
+    fhTransferFailed,    // anything else the transfer reported
 };
+
+// Set from another thread to abandon a request in progress; the request then fails with
+// fhCancelled within a moment.
+using TCancelFlag = std::atomic<bool>;
 
 class EHttpError : public std::runtime_error {
 public:
@@ -45,8 +53,12 @@ class IHttpClient {
 public:
     virtual ~IHttpClient() = default;
     // Performs the GET and returns once the whole response is in. Throws EHttpError when no
-    // complete response could be obtained.
-    virtual HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers) = 0;
+    // complete response could be obtained, or when `cancel` (if given) became true meanwhile.
+    virtual HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers,
+                             const TCancelFlag* cancel) = 0;
+    HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers) {
+        return get(url, headers, nullptr);
+    }
 };
 
 // True for 2xx statuses.

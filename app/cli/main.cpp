@@ -149,6 +149,19 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
     return std::nullopt;
 }
 
+// The export's fixed message, then what went wrong (the error's text, the file and the
+// system's error text), one line each. Returns the exit status.
+int ExportFailed(std::string_view detail) {
+    std::cerr << "duetto-agenda: There was a problem creating the document.\n";
+    while (!detail.empty()) {
+        const std::size_t end = detail.find_first_of("\r\n");
+        const std::string_view line = detail.substr(0, end);
+        if (!line.empty()) std::cerr << "duetto-agenda: " << line << "\n";
+        detail.remove_prefix(end == std::string_view::npos ? detail.size() : end + 1);
+    }
+    return 1;
+}
+
 // --list-meetings: one meeting a line, newest first.
 int ListMeetings(const THistoryStore& history) {
     for (const THistoryEntry& entry : history.List()) {
@@ -191,9 +204,7 @@ int WriteMarkdown(const TOptions& options, const THistoryStore& history, const s
         std::cout << options.output << "\n";
         return 0;
     } catch (const std::exception& error) {
-        std::cerr << "duetto-agenda: There was a problem creating the document.\n"
-                  << "duetto-agenda: " << error.what() << "\n";
-        return 1;
+        return ExportFailed(error.what());
     }
 }
 
@@ -228,7 +239,13 @@ int main(int argc, char** argv) {
         }
     }
     TAnswerStore store(options.dataFolder);
-    store.LoadQuestions();
+    if (meetingFolder.empty()) {
+        try {
+            store.LoadQuestionsOrThrow();  // an agenda without its questions is no agenda
+        } catch (const std::exception& error) {
+            return ExportFailed(error.what());
+        }
+    }
     const TSettingsFile settingsFile(options.dataFolder);
     TUserSettings userSettings;
     // The date as the desktop program writes it: the locale's short date format.
@@ -253,9 +270,7 @@ int main(int argc, char** argv) {
             std::cout << result.path << "\n";
             return 0;
         case TAgendaOutcome::Failed:
-            std::cerr << "duetto-agenda: There was a problem creating the document.\n"
-                      << "duetto-agenda: " << result.errorDetail << "\n";
-            return 1;
+            return ExportFailed(result.errorDetail);
         case TAgendaOutcome::Cancelled:
         case TAgendaOutcome::NotBegun:
             break;

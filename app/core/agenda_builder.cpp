@@ -13,6 +13,7 @@
 #include "app/core/history_store.h"
 #include "codec/cp1252.h"
 #include "config/build_config.h"
+#include "engine/errors.h"
 
 #if DUETTO_AGENDA_HAVE_PDF
 #include "engine/pdf/pdf_engine.h"
@@ -193,7 +194,7 @@ TAgendaResult BuildAgendaOf(TgtCustomDocumentEngine& reportEngine, std::string_v
                                                          : reportEngine.OutputFiles().front();
         return result;
     } catch (const std::exception& error) {
-        return Failure(error.what());
+        return Failure(engine::ErrorTextWithDetails(error));
     } catch (...) {
         return Failure("Unknown error");
     }

@@ -51,7 +51,9 @@ enum class TAgendaOutcome {
 struct TAgendaResult {
     TAgendaOutcome outcome = TAgendaOutcome::Failed;
     std::string path;         // Written: the file the engine wrote
-    std::string errorDetail;  // Failed: the error's own text, for logs and the command line
+    // Failed: the error's own text with its details (the file and the system's error text),
+    // for the command line and the message box's details.
+    std::string errorDetail;
 };
 
 // The file-type entry of the save dialog for "pdf" or "rtf"; std::invalid_argument otherwise.

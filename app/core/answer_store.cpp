@@ -130,13 +130,17 @@ void TAnswerStore::CreateDefaultQuestions() {
 }
 
 void TAnswerStore::LoadQuestions() {
-    std::vector<std::string> fresh;
     try {
-        const std::string text = codec::decodeStoredText(readWholeFile(questionsPath()));
-        for (std::string_view line : splitLines(text)) fresh.emplace_back(line);
+        LoadQuestionsOrThrow();
     } catch (const EFileReadError&) {
-        fresh.clear();  // a missing or unreadable list is an empty one, without a word
+        questions_.clear();  // a missing or unreadable list is an empty one, without a word
     }
+}
+
+void TAnswerStore::LoadQuestionsOrThrow() {
+    std::vector<std::string> fresh;
+    const std::string text = codec::decodeStoredText(readWholeFile(questionsPath()));
+    for (std::string_view line : splitLines(text)) fresh.emplace_back(line);
     questions_ = std::move(fresh);
 }
 

@@ -59,6 +59,10 @@ public:
     // a final line break adds no question; an empty middle line is a question). A missing or
     // unreadable file gives an empty list. Never throws for a file problem.
     void LoadQuestions();
+    // The same for a caller that must not go on without the list (the command-line tool):
+    // throws EFileReadError, naming the file, when it is missing or cannot be read, and then
+    // leaves questionList() as it was.
+    void LoadQuestionsOrThrow();
 
     const std::vector<std::string>& questionList() const { return questions_; }
     // Number of entries of questionList() at its last load.

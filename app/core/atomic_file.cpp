@@ -3,26 +3,53 @@
 #include "app/core/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <fstream>
 #include <random>
+#include <regex>
 
 #include "app/core/errors.h"
+#include "engine/replace_target.h"
 
 namespace duetto::workbook {
 namespace {
 
 std::string systemErrorText(int error) { return std::strerror(error); }
 
-[[noreturn]] void throwCreateError(const std::filesystem::path& target, int error) {
-    throw EFileCreateError("Cannot create file \"" + target.string() + "\". " +
-                           systemErrorText(error));
+[[noreturn]] void throwCreateError(const std::filesystem::path& target, const std::string& cause) {
+    throw EFileCreateError("Cannot create file \"" + target.string() + "\". " + cause);
 }
+
+[[noreturn]] void throwCreateError(const std::filesystem::path& target, int error) {
+    throwCreateError(target, systemErrorText(error));
+}
+
+[[noreturn]] void throwReadError(const std::filesystem::path& file, const std::string& cause) {
+    throw EFileReadError("Cannot open file \"" + file.string() + "\". " + cause);
+}
+
+// The name of a temporary beside the data file `name`; staleTemporaryPattern() matches it.
+std::string temporaryName(const std::string& name, unsigned counter, unsigned random) {
+    return "." + name + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter) + "-" +
+           std::to_string(random);
+}
+
+// The temporaries of the program's own data files, with the writer's process number captured.
+const std::regex& staleTemporaryPattern() {
+    static const std::regex pattern(
+        R"(\.(questions\.txt|userSettings\.ini|temp\.111|answer[1-9][0-9]*_this\.txt)\.tmp([0-9]{1,9})-[0-9]+-[0-9]+)");
+    return pattern;
+}
+
+// A save lasts seconds; a temporary this old is left over whoever wrote it.
+constexpr auto kCertainlyStale = std::chrono::hours(24);
 
 // Makes the rename itself durable. The new file is already complete and in place, so a folder
 // that cannot be opened or flushed (some file systems refuse) is not an error.
@@ -67,10 +94,9 @@ TTemporaryFile createTemporaryBeside(const std::filesystem::path& target) {
     static std::mt19937 random{std::random_device{}()};
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + target.filename().string() + ".tmp" +
-                                 std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-                                 "-" + std::to_string(random() % 1000000);
-        std::filesystem::path candidate = folder / name;
+        std::filesystem::path candidate =
+            folder / temporaryName(target.filename().string(), counter++,
+                                   static_cast<unsigned>(random() % 1000000));
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return TTemporaryFile(fd, std::move(candidate));
         if (errno != EEXIST) throwCreateError(target, errno);
@@ -81,13 +107,19 @@ TTemporaryFile createTemporaryBeside(const std::filesystem::path& target) {
 }  // namespace
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-    TTemporaryFile temp = createTemporaryBeside(target);
+    if (bytes.size() > kDataFileLimit) {
+        throwCreateError(target, "The text is larger than 16 MiB, the most a data file may hold.");
+    }
+    engine::TReplaceTarget replaced;
+    try {
+        replaced = engine::ResolveReplaceTarget(target);
+    } catch (const engine::EOutputFileError& refused) {
+        throwCreateError(target, refused.Cause());
+    }
+    TTemporaryFile temp = createTemporaryBeside(replaced.path);
 
     // A replaced file keeps its permission bits.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        ::fchmod(temp.fd(), old.st_mode & 07777);
-    }
+    if (replaced.exists) ::fchmod(temp.fd(), replaced.mode);
 
     const char* data = bytes.data();
     size_t left = bytes.size();
@@ -102,27 +134,76 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     }
     if (::fsync(temp.fd()) != 0) throwCreateError(target, errno);
     if (int error = temp.close()) throwCreateError(target, error);
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) throwCreateError(target, errno);
+    if (::rename(temp.path().c_str(), replaced.path.c_str()) != 0) throwCreateError(target, errno);
     temp.release();
-    syncFolderOf(target);
+    syncFolderOf(replaced.path);
 }
 
 std::string readWholeFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    int error = errno;
-    if (std::filesystem::is_directory(file, ec)) error = EISDIR;
-    if (!in || error == EISDIR) {
-        throw EFileReadError("Cannot open file \"" + file.string() + "\". " +
-                             systemErrorText(error ? error : EIO));
+    // Look before opening: opening a device can do something, and opening a pipe waits for a
+    // writer. Links are followed; what they point to is what is checked.
+    struct stat before {};
+    if (::stat(file.c_str(), &before) != 0) throwReadError(file, systemErrorText(errno));
+    if (S_ISDIR(before.st_mode)) throwReadError(file, systemErrorText(EISDIR));
+    if (!S_ISREG(before.st_mode)) throwReadError(file, "It is not a regular file.");
+
+    // O_NONBLOCK: should the name have been swapped for a pipe meanwhile, the open still
+    // returns at once, and the check below refuses it.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throwReadError(file, systemErrorText(errno));
+    struct TCloser {
+        int fd;
+        ~TCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throwReadError(file, systemErrorText(errno));
+    if (!S_ISREG(st.st_mode)) throwReadError(file, "It is not a regular file.");
+    const auto tooLarge = [&] {
+        throw EFileReadError("Cannot read file \"" + file.string() +
+                             "\". It is larger than 16 MiB, the most a data file may hold.");
+    };
+    if (static_cast<std::uintmax_t>(st.st_size) > kDataFileLimit) tooLarge();
+
+    // The file may grow while it is read: never more than the limit and one byte.
+    std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() > kDataFileLimit) tooLarge();
+            bytes.resize(std::min(bytes.size() * 2, kDataFileLimit + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EFileReadError("Cannot read file \"" + file.string() + "\". " + systemErrorText(errno));
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
     }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        throw EFileReadError("Cannot read file \"" + file.string() + "\". " +
-                             systemErrorText(EIO));
-    }
+    if (got > kDataFileLimit) tooLarge();
+    bytes.resize(got);
     return bytes;
+}
+
+int removeStaleTemporaries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return 0;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    int removed = 0;
+    for (const std::filesystem::directory_entry& entry : it) {
+        const std::string name = entry.path().filename().string();
+        std::smatch match;
+        if (!std::regex_match(name, match, staleTemporaryPattern())) continue;
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+        // The writer's process: this one (from an earlier run with the same number) or gone.
+        const pid_t writer = static_cast<pid_t>(std::stol(match[2].str()));
+        const bool writerGone = writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
+        const auto written = entry.last_write_time(ec);
+        const bool old = !ec && now - written > kCertainlyStale;
+        if ((writerGone || old) && ::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace duetto::workbook

@@ -2,7 +2,11 @@
 
 #include "app/core/ini_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <system_error>
 
 #include "app/core/atomic_file.h"
@@ -71,8 +75,14 @@ bool parseIniInteger(std::string_view text, int& value) {
 }
 
 TIniFile::TIniFile(std::filesystem::path file) : file_(std::move(file)) {
-    std::error_code ec;
-    if (std::filesystem::exists(file_, ec)) parse(readWholeFile(file_));
+    // Only a file that is not there reads as empty; one that cannot be looked at (a folder
+    // without read permission) is an error that names it.
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0) {
+        if (errno == ENOENT) return;
+        throw EFileReadError("Cannot open file \"" + file_.string() + "\". " + std::strerror(errno));
+    }
+    parse(readWholeFile(file_));
 }
 
 TIniFile TIniFile::FromText(std::string_view text) {

@@ -43,12 +43,13 @@ std::string versionFileUrl(std::string_view baseUrl) {
 
 TUpdateCheckResult RunUpdateCheck(net::IHttpClient& client, std::string_view baseUrl,
                                   const std::filesystem::path& programDirectory,
-                                  std::string_view programVersion) {
+                                  std::string_view programVersion,
+                                  const net::TCancelFlag* cancel) {
+    const std::string url = versionFileUrl(baseUrl);
     try {
-        const net::HttpResponse response =
-            client.get(versionFileUrl(baseUrl), net::updateCheckHeaders());
+        const net::HttpResponse response = client.get(url, net::updateCheckHeaders(), cancel);
         if (!net::isSuccessStatus(response.status)) {
-            return failed("HTTP status " + std::to_string(response.status));
+            return failed(url + ": the server answered with HTTP status " + std::to_string(response.status));
         }
         if (response.body.empty()) return {};
 
@@ -64,6 +65,13 @@ TUpdateCheckResult RunUpdateCheck(net::IHttpClient& client, std::string_view bas
         result.curVersion =
             std::string(kAvailableVersionPrefix) + codec::decodeCp1252ToUtf8(published);
         return result;
+    } catch (const net::EHttpError& e) {
+        if (e.failure() == net::HttpFailure::fhCancelled) {
+            TUpdateCheckResult result;
+            result.status = TUpdateCheckStatus::ucCancelled;
+            return result;
+        }
+        return failed(url + ": " + e.what());
     } catch (const std::exception& e) {
         return failed(e.what());
     }

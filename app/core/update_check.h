@@ -31,13 +31,14 @@ enum class TUpdateCheckStatus {
     ucShowVersions,  // show the update dialog with the two lines
     ucNothing,       // the server sent an empty body: show nothing at all
     ucFailed,        // no version file could be had: show kUpdateCheckFailedText
+    ucCancelled,     // the user cancelled the request: show nothing
 };
 
 struct TUpdateCheckResult {
     TUpdateCheckStatus status = TUpdateCheckStatus::ucNothing;
     std::string nowVersion;  // NOWVERSION, "Your Version: " + the program's version (UTF-8)
     std::string curVersion;  // CURVERSION, "Currently Available Version: " + published (UTF-8)
-    std::string failure;     // for ucFailed: what went wrong, for diagnostics only
+    std::string failure;     // for ucFailed: what went wrong, shown as the warning's details
 };
 
 // The full address of the version file for the maker's web address `baseUrl`
@@ -48,9 +49,11 @@ std::string versionFileUrl(std::string_view baseUrl);
 // transfer failure (refused, timed out, body over the client's limit) or a failure writing
 // or reading temp.111 gives ucFailed. The published value is shown as it stands in the file
 // (Windows-1252 bytes, converted to UTF-8), without any judgement of older or newer.
-// temp.111 never outlives the call.
+// temp.111 never outlives the call. Setting `cancel` (from another thread) abandons the
+// request: ucCancelled.
 TUpdateCheckResult RunUpdateCheck(net::IHttpClient& client, std::string_view baseUrl,
                                   const std::filesystem::path& programDirectory,
-                                  std::string_view programVersion);
+                                  std::string_view programVersion,
+                                  const net::TCancelFlag* cancel = nullptr);
 
 }  // namespace duetto::workbook

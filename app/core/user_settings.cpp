@@ -3,9 +3,13 @@
 #include "app/core/user_settings.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
+#include "cipher/base64.h"
 #include "cipher/blowfish.h"
+#include "engine/errors.h"
 #include "codec/cp1252.h"
 #include "codec/stored_text.h"
 #include "config/build_config.h"
@@ -33,6 +37,12 @@ std::array<std::string*, 4> fields(TUserDetails& d) {
 
 std::array<const std::string*, 4> fields(const TUserDetails& d) {
     return {&d.userName, &d.jobTitle, &d.companyName, &d.lineManager};
+}
+
+// The details of a detail that did not decipher: the file and which value is wrong.
+std::string whyNotDeciphered(const std::filesystem::path& path, std::string_view key) {
+    return "\"" + path.string() + "\": the value of " + std::string(key) +
+           " in section User cannot be deciphered";
 }
 
 // A stored detail as text: a missing key or an empty value is the empty detail (only an
@@ -82,7 +92,15 @@ void TSettingsFile::LoadUserSettings(TUserSettings& settings) const {
 
     // One after the other: a detail that fails leaves itself and those after it as stored.
     cipher::TLbBlowfish cipher = settingsCipher();
-    for (size_t i = 0; i < stored.size(); ++i) *targets[i] = decipherDetail(cipher, stored[i]);
+    for (size_t i = 0; i < stored.size(); ++i) {
+        try {
+            *targets[i] = decipherDetail(cipher, stored[i]);
+        } catch (const cipher::ECipherException& error) {
+            throw engine::TWithDetails<cipher::ECipherException>(error, whyNotDeciphered(path(), kDetailKeys[i]));
+        } catch (const cipher::EBase64Error& error) {
+            throw engine::TWithDetails<cipher::EBase64Error>(error, whyNotDeciphered(path(), kDetailKeys[i]));
+        }
+    }
 }
 
 TDetailsReading TSettingsFile::LoadEachUserDetail(TUserSettings& settings) const {

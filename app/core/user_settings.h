@@ -64,7 +64,9 @@ public:
     // A stored value that does not decipher throws duetto::cipher::ECipherException
     // ("Invalid file format") or the Base64 error: the details before it are deciphered, it
     // and those after it keep their stored (enciphered) text, confirmSave is loaded. Throws
-    // EFileReadError if the file exists but cannot be read.
+    // EFileReadError if the file exists but cannot be read, or its folder cannot be looked
+    // into. The deciphering error keeps its fixed text and carries, as engine::ErrorDetails,
+    // the file's name and which value is damaged.
     void LoadUserSettings(TUserSettings& settings) const;
 
     // As LoadUserSettings, but one damaged detail does not hold back the others: every

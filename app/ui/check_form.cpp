@@ -2,8 +2,10 @@
 #include "app/ui/check_form.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -12,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <thread>
 
 #include "app/core/update_check.h"
 #include "app/core/web_links.h"
@@ -19,6 +22,7 @@
 #include "app/ui/window_parts.h"
 #include "config/build_config.h"
 #include "engine/services.h"
+#include "net/http_client.h"
 
 namespace duetto::ui {
 namespace {
@@ -33,6 +37,62 @@ class TBusyCursor {
   TBusyCursor(const TBusyCursor&) = delete;
   TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
+
+// While the request runs the windows keep painting, but take no input: no command may start
+// in the middle of the check. Escape cancels the request.
+class TRequestInputGuard : public QObject {
+ public:
+  explicit TRequestInputGuard(net::TCancelFlag& cancel) : cancel_(cancel) { qApp->installEventFilter(this); }
+  ~TRequestInputGuard() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) cancel_ = true;
+        return true;
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::Close:
+      case QEvent::InputMethod:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::Drop:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  net::TCancelFlag& cancel_;
+};
+
+// Runs the check on a worker thread while this thread goes on painting in a local event loop.
+workbook::TUpdateCheckResult RunRequest(net::IHttpClient& client, const std::string& baseUrl,
+                                        const std::filesystem::path& programDirectory) {
+  TBusyCursor busy;
+  net::TCancelFlag cancel{false};
+  TRequestInputGuard guard(cancel);
+  QEventLoop loop;
+  workbook::TUpdateCheckResult result;
+  std::thread worker([&] {
+    result = workbook::RunUpdateCheck(client, baseUrl, programDirectory, config::kVersion, &cancel);
+    // Queued: the loop quits once it runs, even if the request ended before it started.
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  return result;
+}
 
 QLabel* makeVersionLine(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
@@ -135,16 +195,13 @@ void TCheckForm::SetVersions(const QString& nowVersion, const QString& curVersio
 void RunCheckForUpdates(TCheckForm& form, net::IHttpClient& client, const std::string& baseUrl,
                         const std::filesystem::path& programDirectory, IDialogs& dialogs,
                         engine::ILauncher& launcher) {
-  workbook::TUpdateCheckResult result;
-  {
-    TBusyCursor busy;
-    result = workbook::RunUpdateCheck(client, baseUrl, programDirectory, config::kVersion);
-  }
+  const workbook::TUpdateCheckResult result = RunRequest(client, baseUrl, programDirectory);
   switch (result.status) {
     case workbook::TUpdateCheckStatus::ucNothing:
+    case workbook::TUpdateCheckStatus::ucCancelled:
       return;
     case workbook::TUpdateCheckStatus::ucFailed:
-      dialogs.showWarning(qs(workbook::kUpdateCheckFailedText));
+      dialogs.showWarning(qs(workbook::kUpdateCheckFailedText), qs(result.failure));
       return;
     case workbook::TUpdateCheckStatus::ucShowVersions:
       break;

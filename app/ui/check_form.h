@@ -50,7 +50,8 @@ class TCheckForm : public QDialog {
 // Tools, "Check For Updates": GETs the version file from `baseUrl` with a busy cursor, then
 // shows `form` modally with both versions; "&Go to Download Web Site" opens the maker's
 // download page through `launcher`. An empty answer shows nothing; any failure shows the
-// warning through `dialogs`.
+// warning through `dialogs`, with what happened as its details. While the request runs the
+// windows repaint but take no input, and Escape cancels the request (nothing is shown then).
 void RunCheckForUpdates(TCheckForm& form, net::IHttpClient& client, const std::string& baseUrl,
                         const std::filesystem::path& programDirectory, IDialogs& dialogs,
                         engine::ILauncher& launcher);

@@ -76,13 +76,15 @@ Answer QtDialogs::askYesNo(MessageIcon icon, const QString& title, const QString
   return box.clickedButton() == box.button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
 }
 
-void QtDialogs::showError(const QString& text) {
+void QtDialogs::showError(const QString& text, const QString& details) {
   TMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
+  if (!details.isEmpty()) box.setDetailedText(shown(details));
   box.exec();
 }
 
-void QtDialogs::showWarning(const QString& text) {
+void QtDialogs::showWarning(const QString& text, const QString& details) {
   TMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
+  if (!details.isEmpty()) box.setDetailedText(shown(details));
   box.exec();
 }
 

@@ -7,6 +7,8 @@
 #include <exception>
 #include <utility>
 
+#include "engine/errors.h"
+
 namespace duetto::ui {
 
 enum class MessageIcon { Question, Warning, Error, Information };
@@ -24,9 +26,11 @@ class IDialogs {
   virtual Answer askYesNo(MessageIcon icon, const QString& title, const QString& text,
                           Answer defaultAnswer) = 0;
   // The standard error box (error icon, OK button, the application title as its title).
-  virtual void showError(const QString& text) = 0;
-  // A warning box with an OK button.
-  virtual void showWarning(const QString& text) = 0;
+  // `details`, when not empty, is what lies behind the text (the file concerned, the system's
+  // error text): the box offers it as its details.
+  virtual void showError(const QString& text, const QString& details = QString()) = 0;
+  // A warning box with an OK button, with `details` as for showError.
+  virtual void showWarning(const QString& text, const QString& details = QString()) = 0;
   // The file-save dialog with a proposed name, a default extension (without the dot), one
   // file-type entry and an overwrite prompt. An empty result means the user cancelled.
   virtual QString chooseSaveFileName(const QString& proposedName, const QString& defaultSuffix,
@@ -38,22 +42,23 @@ class QtDialogs final : public IDialogs {
  public:
   Answer askYesNo(MessageIcon icon, const QString& title, const QString& text,
                   Answer defaultAnswer) override;
-  void showError(const QString& text) override;
-  void showWarning(const QString& text) override;
+  void showError(const QString& text, const QString& details = QString()) override;
+  void showWarning(const QString& text, const QString& details = QString()) override;
   QString chooseSaveFileName(const QString& proposedName, const QString& defaultSuffix,
                              const QString& filter) override;
 };
 
 // The top-level handler around every command and window event: runs `step`; an exception it
-// throws is shown in the standard error box with the error's text and the program goes on
-// (the rest of the step is skipped). Returns whether the step ran to its end.
+// throws is shown in the standard error box with the error's text (and its details, where it
+// has any) and the program goes on (the rest of the step is skipped). Returns whether the
+// step ran to its end.
 template <class Step>
 bool runGuarded(IDialogs& dialogs, Step&& step) {
   try {
     std::forward<Step>(step)();
     return true;
   } catch (const std::exception& e) {
-    dialogs.showError(QString::fromUtf8(e.what()));
+    dialogs.showError(QString::fromUtf8(e.what()), QString::fromStdString(engine::ErrorDetails(e)));
   } catch (...) {
     dialogs.showError(QStringLiteral("Unknown error"));
   }

@@ -274,6 +274,8 @@ void TfrmMain::BuildMenus() {
 }
 
 void TfrmMain::CreationStep() {
+  // Temporaries left by a save that was killed half-way (the data files themselves are whole).
+  workbook::removeStaleTemporaries(programDirectory_);
   settingsFile_.CreateDefaultSettings();
   store_.CreateDefaultQuestions();
   store_.LoadQuestions();

@@ -22,7 +22,8 @@ namespace duetto::ui {
 
 // The agenda as a file of type `extension` ("pdf" or "rtf"). It reads the answer files as they
 // are on disk: text typed in the editor and not saved stays out of it. Cancelling the save
-// dialog, or an engine that does not begin, says nothing; any failure shows the one message.
+// dialog, or an engine that does not begin, says nothing; any failure shows the one message,
+// with what went wrong (the file, the system's error text) as its details.
 void TfrmMain::ExportAgenda(const char* extension) {
   const workbook::TChooseSaveFile chooseFile =
       [this](const workbook::TSaveFileRequest& request) -> std::optional<std::string> {
@@ -39,7 +40,7 @@ void TfrmMain::ExportAgenda(const char* extension) {
   const workbook::TAgendaResult result =
       workbook::ExportAgenda(extension, {store_, settingsFile_, userSettings_}, chooseFile, prepare);
   if (result.outcome == workbook::TAgendaOutcome::Failed) {
-    dialogs_.showError(qs(workbook::kAgendaErrorMessage));
+    dialogs_.showError(qs(workbook::kAgendaErrorMessage), qs(result.errorDetail));
   }
 }
 

@@ -2,11 +2,15 @@
 // promise that the data folder is only read.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "agenda_test_support.h"
 
@@ -62,19 +66,25 @@ TEST_F(AgendaToolTest, WritesBothFormatsAndLeavesTheDataFolderAlone) {
     EXPECT_EQ(Snapshot(data.path()), before);
 }
 
-// The desktop program would create these files; the tool must not. What is missing reads as
-// empty (no questions, empty details), and a damaged detail fails the export.
+// The desktop program would create these files; the tool must not. Without questions.txt there
+// is no agenda (the tool fails, naming it); other missing files read as empty (empty details),
+// and a damaged detail fails the export.
 TEST_F(AgendaToolTest, CreatesNoMissingDataFile) {
     const TRun run = RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "a.pdf"), output.path());
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find((data / "questions.txt").string()), std::string::npos) << run.err;
     EXPECT_TRUE(fs::is_empty(data.path()));
+
+    std::ofstream(data / "questions.txt", std::ios::binary) << "Only question\r\n";
+    const TRun noDetails = RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "a.pdf"), output.path());
+    EXPECT_EQ(noDetails.status, 0) << noDetails.err;
 
     std::ofstream(data / "userSettings.ini", std::ios::binary) << "[User]\r\nuserName=AAAA\r\n";
     const TRun damaged = RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "b.pdf"), output.path());
     EXPECT_EQ(damaged.status, 1);
     EXPECT_NE(damaged.err.find("There was a problem creating the document."), std::string::npos) << damaged.err;
     EXPECT_NE(damaged.err.find("Invalid file format"), std::string::npos) << damaged.err;
-    EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), fs::directory_iterator()), 2);
 }
 
 TEST_F(AgendaToolTest, ArgumentsAreChecked) {
@@ -102,6 +112,105 @@ TEST_F(AgendaToolTest, ArgumentsAreChecked) {
         EXPECT_TRUE(run.out.empty());
     }
     EXPECT_TRUE(fs::is_empty(data.path()));
+}
+
+// Every failure ends with status 1, the export's fixed message, and what went wrong with the
+// file's name and the system's error text. Nothing is written into the data folder.
+TEST_F(AgendaToolTest, FailuresNameTheFileAndTheCause) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& data, const fs::path& output)> prepare;
+        std::string outputName;
+        std::vector<std::string> inMessage;  // besides the fixed message
+    };
+    const std::vector<Case> cases{
+        {"questions.txt missing", [](const fs::path& d, const fs::path&) { fs::remove(d / "questions.txt"); },
+         "a.pdf", {"questions.txt", "No such file or directory"}},
+        {"questions.txt a pipe",
+         [](const fs::path& d, const fs::path&) {
+             fs::remove(d / "questions.txt");
+             ::mkfifo((d / "questions.txt").c_str(), 0644);
+         },
+         "a.pdf", {"questions.txt", "not a regular file"}},
+        {"questions.txt a folder",
+         [](const fs::path& d, const fs::path&) {
+             fs::remove(d / "questions.txt");
+             fs::create_directory(d / "questions.txt");
+         },
+         "a.pdf", {"questions.txt", "Is a directory"}},
+        {"answer file a pipe",
+         [](const fs::path& d, const fs::path&) {
+             fs::remove(d / "answer1_this.txt");
+             ::mkfifo((d / "answer1_this.txt").c_str(), 0644);
+         },
+         "a.pdf", {"answer1_this.txt", "not a regular file"}},
+        {"settings value damaged",
+         [](const fs::path& d, const fs::path&) { WriteBytes(d / "userSettings.ini", "[User]\r\nuserName=AAAAAAAAAAAAAAAA\r\n"); },
+         "a.pdf", {"Invalid file format", "userSettings.ini", "userName"}},
+        {"output folder missing", [](const fs::path&, const fs::path&) {}, "missing/a.pdf",
+         {"File could not be created!", "Possible cause:", "missing/a.pdf", "No such file or directory"}},
+        {"output is a folder", [](const fs::path&, const fs::path& o) { fs::create_directory(o / "folder.rtf"); },
+         "folder.rtf", {"File could not be created!", "folder.rtf", "Is a directory"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dataFolder;
+        TempFolder outputFolder;
+        StoreMeeting(dataFolder.path(), SmallMeeting());
+        c.prepare(dataFolder.path(), outputFolder.path());
+        const auto before = Snapshot(dataFolder.path());
+        const std::string format = fs::path(c.outputName).extension().string().substr(1);
+        const TRun run = RunTool("--data " + Quoted(dataFolder.path()) + " --" + format + " " +
+                                     Quoted(outputFolder / c.outputName),
+                                 outputFolder.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_NE(run.err.find("duetto-agenda: There was a problem creating the document.\n"), std::string::npos)
+            << run.err;
+        for (const std::string& word : c.inMessage) EXPECT_NE(run.err.find(word), std::string::npos) << word << "\n" << run.err;
+        EXPECT_EQ(Snapshot(dataFolder.path()), before);
+    }
+}
+
+// A full disk, made with a tiny file system of its own (where this machine lets a test mount
+// one): the system's own words, never a stream library's, and no partial file.
+TEST_F(AgendaToolTest, FullDiskIsReportedAsSuch) {
+    if (std::system("unshare --mount true 2>/dev/null") != 0 &&
+        std::system("unshare --user --map-root-user --mount true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here";
+    }
+    TMeeting meeting = SmallMeeting();
+    std::string answer;
+    unsigned seed = 12345;
+    for (int i = 0; i < 20000; ++i) {  // text that does not compress to nothing
+        seed = seed * 1103515245u + 12345u;
+        answer += static_cast<char>('a' + (seed >> 16) % 26);
+        if (i % 7 == 6) answer += ' ';
+    }
+    meeting.thisAnswers[1] = answer;
+    StoreMeeting(data.path(), meeting);
+    fs::create_directory(output / "disk");
+    for (const char* format : {"pdf", "rtf"}) {
+        SCOPED_TRACE(format);
+        const std::string inner = "mount -t tmpfs -o size=16k tmpfs " + Quoted(output / "disk") + " && " +
+                                  Quoted(DUETTO_AGENDA_TOOL) + " --data " + Quoted(data.path()) + " --" + format +
+                                  " " + Quoted(output / "disk" / "agenda");
+        std::string quotedInner = "'";
+        for (const char c : inner) quotedInner += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        quotedInner += "'";
+        const bool asRoot = std::system("unshare --mount true 2>/dev/null") == 0;
+        const std::string command =
+            (asRoot ? "unshare --mount sh -c " : "unshare --user --map-root-user --mount sh -c ") + quotedInner;
+        TRun run;
+        run.out = RunCommand(command + " 2>" + Quoted(output / "stderr.txt"), &run.status);
+        run.err = ReadBytes(output / "stderr.txt");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("File could not be created!"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find((output / "disk" / "agenda").string() + "." + format), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("iostream"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(fs::is_empty(output / "disk"));  // the mount was the tool's own
 }
 
 // The date line follows the locale's short date format, as the desktop program's does, unless

@@ -104,7 +104,12 @@ class AtomicOutput : public ::testing::Test {
     try {
       engine.EndDoc();
     } catch (const EFileCreateError& e) {
-      std::exit(engine.EngineStatus() == esFailed && std::string(e.what()) == kCreateErrorText ? 0 : 2);
+      // The stream only knew that a write failed; the error says why and where.
+      const std::string details = "\"" + (dir / "agenda.rec").string() + "\": File too large";
+      std::exit(engine.EngineStatus() == esFailed && std::string(e.what()) == kCreateErrorText &&
+                        e.Details() == details
+                    ? 0
+                    : 2);
     }
     std::exit(1);
   }
@@ -195,7 +200,11 @@ TEST_F(AtomicOutput, FullDiskAtTheEndIsAFailureAndKeepsTheOldFile) {
 TEST_F(AtomicOutput, OutputThatCannotBeCreatedRaisesTheCreateError) {
   fs::create_directory(dir / "folder.rec");
   const std::set<std::string> before = Listing(dir);
-  for (const char* name : {"missing/agenda.pdf", "folder.pdf"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"missing/agenda", "No such file or directory"},
+      {"folder", "Is a directory"},
+  };
+  for (const auto& [name, cause] : cases) {
     SCOPED_TRACE(name);
     ByteWriter engine;
     engine.SetFileName((dir / name).string());
@@ -203,7 +212,8 @@ TEST_F(AtomicOutput, OutputThatCannotBeCreatedRaisesTheCreateError) {
       engine.BeginDoc();
       ADD_FAILURE() << "no error";
     } catch (const EFileCreateError& e) {
-      EXPECT_STREQ(e.what(), kCreateErrorText);
+      EXPECT_STREQ(e.what(), kCreateErrorText);  // the fixed text, and the cause after it
+      EXPECT_EQ(e.Details(), "\"" + (dir / name).string() + ".rec\": " + cause);
     }
     EXPECT_EQ(engine.EngineStatus(), esFailed);
     EXPECT_FALSE(engine.DocumentActive());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <type_traits>
 
 namespace duetto::net {
@@ -139,20 +141,92 @@ TEST(CurlHttpClient, OnlyHttpAndHttpsAreSpoken) {
     }
 }
 
-TEST(CurlHttpClient, FollowsRedirectsOnlyWithinTheScheme) {
+// Within the scheme a redirect is followed; from http to https only on the same host (the
+// upgrade is tried: nothing listens on port 1, so the connection is refused), and never to
+// another scheme.
+TEST(CurlHttpClient, FollowsRedirectsWithinTheSchemeAndUpgradesToHttpsOfTheSameHost) {
     TestHttpServer server([](const test::RecordedRequest& request) {
-        if (request.target == "/moved") return TestHttpResponse{302, "Found", {{"Location", "/tools/v.txt"}}, ""};
-        if (request.target == "/to-file") return TestHttpResponse{302, "Found", {{"Location", "file:///etc/passwd"}}, ""};
-        if (request.target == "/to-https")
-            return TestHttpResponse{302, "Found", {{"Location", "https://127.0.0.1:1/x"}}, ""};
+        const auto to = [](const std::string& location) {
+            return TestHttpResponse{302, "Found", {{"Location", location}}, ""};
+        };
+        if (request.target == "/moved") return to("/tools/v.txt");
+        if (request.target == "/to-file") return to("file:///etc/passwd");
+        if (request.target == "/to-https") return to("https://127.0.0.1:1/x");
+        if (request.target == "/to-https-elsewhere") return to("https://localhost:1/x");
+        if (request.target == "/to-ftp") return to("ftp://127.0.0.1/x");
         return TestHttpResponse{200, "OK", {}, "target reached"};
     });
     TCurlHttpClient client;
     const HttpResponse moved = client.get(server.baseUrl() + "/moved", updateCheckHeaders());
     EXPECT_EQ(moved.status, 200);
     EXPECT_EQ(moved.body, "target reached");
-    EXPECT_EQ(failureOf(client, server.baseUrl() + "/to-file"), HttpFailure::fhBadUrl);
-    EXPECT_EQ(failureOf(client, server.baseUrl() + "/to-https"), HttpFailure::fhBadUrl);
+    EXPECT_EQ(failureOf(client, server.baseUrl() + "/to-https"), HttpFailure::fhConnectFailed);
+    for (const char* refused : {"/to-file", "/to-https-elsewhere", "/to-ftp"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(failureOf(client, server.baseUrl() + refused), HttpFailure::fhRedirectRefused);
+    }
+}
+
+TEST(CurlHttpClient, RedirectRule) {
+    const struct {
+        const char* from;
+        const char* to;
+        bool allowed;
+    } cases[] = {
+        {"http://www.velmora.example/a", "http://cdn.example/b", true},
+        {"https://www.velmora.example/a", "https://cdn.example/b", true},
+        {"http://www.velmora.example/a", "https://www.velmora.example/b", true},
+        {"http://www.velmora.example/a", "HTTPS://WWW.Velmora.example:8443/b", true},
+        {"http://www.velmora.example/a", "https://cdn.example/b", false},
+        {"https://www.velmora.example/a", "http://www.velmora.example/b", false},
+        {"http://www.velmora.example/a", "ftp://www.velmora.example/b", false},
+        {"http://www.velmora.example/a", "file:///etc/passwd", false},
+        {"http://www.velmora.example/a", "not a url", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(redirectAllowed(c.from, c.to), c.allowed);
+    }
+}
+
+// A server that answers with something other than HTTP is reported as such, not as a bad
+// web address.
+TEST(CurlHttpClient, GarbageInsteadOfAStatusLineIsNotHttp) {
+    for (const char* garbage : {"SSH-2.0-OpenSSH_9.2\r\n", "hello\r\n\r\nbody", "HTTP/1.1 abc\r\n\r\n"}) {
+        SCOPED_TRACE(garbage);
+        TestHttpResponse served;
+        served.raw = garbage;
+        TestHttpServer server(served);
+        TCurlHttpClient client;
+        try {
+            client.get(server.baseUrl() + kVersionPath, updateCheckHeaders());
+            ADD_FAILURE() << "no error";
+        } catch (const EHttpError& error) {
+            EXPECT_EQ(error.failure(), HttpFailure::fhNotHttp);
+            EXPECT_STREQ(error.what(), "The server's answer is not an HTTP response");
+        }
+    }
+}
+
+// Another thread may cancel a request that waits on a silent server; it ends at once, long
+// before the time-out would end it.
+TEST(CurlHttpClient, CancelEndsAWaitingRequest) {
+    TestHttpResponse silent;
+    silent.neverAnswer = true;
+    TestHttpServer server(silent);
+    TCurlHttpClient client;  // the usual 10 s / 30 s limits
+    TCancelFlag cancel{false};
+    std::thread canceller([&] {
+        while (server.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        cancel = true;
+    });
+    try {
+        client.get(server.baseUrl() + kVersionPath, updateCheckHeaders(), &cancel);
+        ADD_FAILURE() << "no error";
+    } catch (const EHttpError& error) {
+        EXPECT_EQ(error.failure(), HttpFailure::fhCancelled);
+    }
+    canceller.join();
 }
 
 }  // namespace

@@ -47,8 +47,16 @@ class RecordingDialogs final : public IDialogs {
   QStringList warnings;
   QStringList errors;
   Answer askYesNo(MessageIcon, const QString&, const QString&, Answer) override { return Answer::No; }
-  void showError(const QString& text) override { errors.append(text); }
-  void showWarning(const QString& text) override { warnings.append(text); }
+  QStringList errorDetails;  // the details of each error, in the same order
+  void showError(const QString& text, const QString& details = QString()) override {
+    errors.append(text);
+    errorDetails.append(details);
+  }
+  QStringList warningDetails;  // the details of each warning, in the same order
+  void showWarning(const QString& text, const QString& details = QString()) override {
+    warnings.append(text);
+    warningDetails.append(details);
+  }
   QString chooseSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
 
@@ -57,7 +65,7 @@ class FakeHttpClient final : public net::IHttpClient {
  public:
   std::optional<net::HttpResponse> response;  // none: the transfer fails
   std::optional<Qt::CursorShape> cursorDuringRequest;
-  net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&) override {
+  net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&, const net::TCancelFlag*) override {
     if (const QCursor* cursor = QGuiApplication::overrideCursor()) cursorDuringRequest = cursor->shape();
     if (!response) throw net::EHttpError(net::HttpFailure::fhConnectFailed, "refused");
     return *response;

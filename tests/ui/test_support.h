@@ -61,8 +61,16 @@ class ScriptedDialogs final : public IDialogs {
     answers.pop_front();
     return answer;
   }
-  void showError(const QString& text) override { errors.append(text); }
-  void showWarning(const QString& text) override { warnings.append(text); }
+  QStringList errorDetails;  // the details of each error, in the same order
+  void showError(const QString& text, const QString& details = QString()) override {
+    errors.append(text);
+    errorDetails.append(details);
+  }
+  QStringList warningDetails;  // the details of each warning, in the same order
+  void showWarning(const QString& text, const QString& details = QString()) override {
+    warnings.append(text);
+    warningDetails.append(details);
+  }
   QString chooseSaveFileName(const QString& proposedName, const QString& defaultSuffix,
                              const QString& filter) override {
     saveRequests.append({proposedName, defaultSuffix, filter});

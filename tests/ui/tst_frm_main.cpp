@@ -1,6 +1,10 @@
 // The main window driven as the user drives it: first start, navigation and the status bar,
 // saving with and without Confirm Save, File/New, the question editor's effect on the view,
 // the placement in the settings file, and what happens when a write fails.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QAction>
@@ -15,6 +19,8 @@
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <filesystem>
 
 #include "app/core/answer_store.h"
 #include "app/ui/frm_edit_questions.h"
@@ -104,6 +110,9 @@ class TestFrmMain : public QObject {
   void answerTextIsStoredByteForByte();
   void everyScriptSurvivesSavingReloadingAndFileNew();
   void failedWriteKeepsTheText();
+  void pipeAsAnswerFileIsRefusedByName();
+  void readOnlyAnswerFileIsNotReplaced();
+  void staleTemporariesAreRemovedAtStart();
   void fileNew_data();
   void fileNew();
   void fileNewReportsAnswersItCouldNotArchive();
@@ -602,6 +611,71 @@ void TestFrmMain::failedWriteKeepsTheText() {
   QCOMPARE(v.editor->toPlainText(), QStringLiteral("precious"));
   QVERIFY(v.modified());
   QVERIFY(window->isVisible());
+}
+
+// An answer file that is a pipe would hang an ordinary read for ever: the window names the
+// file, goes on, and never writes in its place.
+void TestFrmMain::pipeAsAnswerFileIsRefusedByName() {
+  ProgramDir dir;
+  QVERIFY(::mkfifo(QFile::encodeName(dir.file(QStringLiteral("answer2_this.txt"))).constData(), 0644) == 0);
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  v.action("actConfirmSave")->trigger();
+
+  v.action("actNextQuestion")->trigger();
+  QCOMPARE(dialogs.errors.size(), 1);
+  QVERIFY2(dialogs.errors[0].contains(dir.file(QStringLiteral("answer2_this.txt"))), qPrintable(dialogs.errors[0]));
+  QVERIFY(dialogs.errors[0].contains(QStringLiteral("not a regular file")));
+  QCOMPARE(v.editor->toPlainText(), QString());
+
+  v.type(QStringLiteral("typed here"));
+  v.action("actSave")->trigger();
+  QCOMPARE(dialogs.errors.size(), 2);
+  QVERIFY2(dialogs.errors[1].contains(QStringLiteral("not a regular file")), qPrintable(dialogs.errors[1]));
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral("typed here"));
+  QVERIFY(v.modified());
+  QVERIFY(std::filesystem::is_fifo(dir.path() / "answer2_this.txt"));
+  QVERIFY(window->isVisible());
+}
+
+// A read-only answer file is not replaced: the save fails with the system's message and the
+// text stays in the editor.
+void TestFrmMain::readOnlyAnswerFileIsNotReplaced() {
+  ProgramDir dir;
+  dir.write(QStringLiteral("answer1_this.txt"), "kept");
+  QFile::setPermissions(dir.file(QStringLiteral("answer1_this.txt")), QFile::ReadOwner | QFile::ReadGroup);
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+
+  v.type(QStringLiteral(" and more"));
+  v.action("actSave")->trigger();
+  QCOMPARE(dialogs.errors.size(), 1);
+  QVERIFY2(dialogs.errors[0].contains(QStringLiteral("Permission denied")), qPrintable(dialogs.errors[0]));
+  QCOMPARE(dir.read(QStringLiteral("answer1_this.txt")), QByteArray("kept"));
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral("kept and more"));
+  QVERIFY(v.modified());
+  QCOMPARE(QDir(dir.file(QString())).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tmp")),
+           QStringList());
+}
+
+// A save killed half-way leaves its temporary; the next start removes it, and only it.
+void TestFrmMain::staleTemporariesAreRemovedAtStart() {
+  ProgramDir dir;
+  const QString stale = QStringLiteral(".answer1_this.txt.tmp999999999-0-123");
+  const QStringList kept{QStringLiteral(".answer1_this.txt.tmp999999999-0-123.mine"),
+                         QStringLiteral("answer1_this.txt.tmp999999999-0-123"), QStringLiteral(".notes.tmp1-0-1")};
+  dir.write(stale, QByteArray(1000, 'x'));
+  for (const QString& name : kept) dir.write(name, "mine");
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  QVERIFY(!dir.exists(stale));
+  for (const QString& name : kept) QCOMPARE(dir.read(name), QByteArray("mine"));
+  QVERIFY(dialogs.errors.isEmpty());
 }
 
 void TestFrmMain::fileNew_data() {

@@ -11,7 +11,12 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <QStatusBar>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/core/agenda_builder.h"
 #include "app/core/update_check.h"
@@ -34,9 +39,27 @@ namespace {
 class RefusingHttpClient final : public net::IHttpClient {
  public:
   int requests = 0;
-  net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&) override {
+  net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&, const net::TCancelFlag*) override {
     ++requests;
     throw net::EHttpError(net::HttpFailure::fhConnectFailed, "Connection refused");
+  }
+};
+
+// Waits, as a silent server makes the request wait, until the request is cancelled (or a
+// long time has passed).
+class WaitingHttpClient final : public net::IHttpClient {
+ public:
+  std::atomic<bool> sawCancel{false};
+  net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&,
+                        const net::TCancelFlag* cancel) override {
+    for (int i = 0; i < 2000 && !(cancel && cancel->load()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (cancel && cancel->load()) {
+      sawCancel = true;
+      throw net::EHttpError(net::HttpFailure::fhCancelled, "The request was cancelled");
+    }
+    return {200, "[DuettoMeetings]\r\nCurrentVersion=9\r\n"};
   }
 };
 
@@ -88,6 +111,7 @@ class TestOutwardCommands : public QObject {
   void unwritablePathShowsTheExportError();
   void unsavedEditorTextStaysOutOfTheAgenda();
   void checkForUpdatesWithoutNetworkWarns();
+  void checkForUpdatesStaysResponsiveAndEscapeCancels();
   void linksGoToTheDesktop_data();
   void linksGoToTheDesktop();
   void aboutBoxShows();
@@ -158,10 +182,17 @@ void TestOutwardCommands::unwritablePathShowsTheExportError() {
   QVERIFY(window);
   for (const char* command : {"actCreatePDF", "actPrintDoc"}) {
     dialogs.errors.clear();
+    dialogs.errorDetails.clear();
     dialogs.saveFileName = dir.file(QStringLiteral("no such folder/agenda"));
     window->findChild<QAction*>(command)->trigger();
     QCOMPARE(dialogs.errors,
              QStringList{QStringLiteral("There was a problem creating the document.\r\nPlease try again.")});
+    // The details say what the system said, about which file.
+    const QString details = dialogs.errorDetails.value(0);
+    QVERIFY2(details.startsWith(QStringLiteral("File could not be created!")), qPrintable(details));
+    const QString extension = QString::fromLatin1(command == std::string("actCreatePDF") ? "pdf" : "rtf");
+    QVERIFY2(details.contains(dir.file(QStringLiteral("no such folder/agenda.") + extension)), qPrintable(details));
+    QVERIFY2(details.contains(QStringLiteral("No such file or directory")), qPrintable(details));
   }
   QVERIFY(outside.launcher->opened.isEmpty());
 }
@@ -202,6 +233,54 @@ void TestOutwardCommands::checkForUpdatesWithoutNetworkWarns() {
   window->findChild<QAction*>(QStringLiteral("actCheckForUpdates"))->trigger();
   QCOMPARE(outside.http->requests, 1);
   QCOMPARE(dialogs.warnings, QStringList{qs(workbook::kUpdateCheckFailedText)});
+  QCOMPARE(dialogs.warningDetails, QStringList{QStringLiteral("http://maker.test/tools/velmora_version.txt: Connection refused")});
+  QVERIFY(!window->checkForm()->isVisible());
+  QVERIFY(!dir.exists(QStringLiteral("temp.111")));
+}
+
+// While the request waits on the server the window goes on (timers run, so it repaints), the
+// busy cursor shows, typing and clicks do nothing, and Escape cancels the request: nothing is
+// shown, nothing written.
+void TestOutwardCommands::checkForUpdatesStaysResponsiveAndEscapeCancels() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  Outside outside;
+  auto waiting = std::make_shared<WaitingHttpClient>();
+  TOutwardServices services = outside.services();
+  services.httpClient = waiting;
+  auto window = startWindow(dir, dialogs, std::move(services));
+  QVERIFY(window);
+  auto* editor = window->centralWidget()->findChild<QPlainTextEdit*>(QStringLiteral("Editor"));
+  auto* next = window->centralWidget()->findChild<QPushButton*>(QStringLiteral("btnNext"));
+  auto* panel0 = window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+  const QString position = panel0->text();
+
+  int ticks = 0;
+  bool busyCursor = false;
+  QTimer user;
+  user.setInterval(10);
+  connect(&user, &QTimer::timeout, [&] {
+    ++ticks;
+    if (ticks == 3) {
+      busyCursor = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+      QTest::keyClick(editor, Qt::Key_X);
+      QTest::mouseClick(next, Qt::LeftButton);
+      QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+    }
+    if (ticks == 6) QTest::keyClick(window.get(), Qt::Key_Escape);
+  });
+  user.start();
+  window->findChild<QAction*>(QStringLiteral("actCheckForUpdates"))->trigger();
+  user.stop();
+
+  QVERIFY(ticks >= 6);
+  QVERIFY(waiting->sawCancel);
+  QVERIFY(busyCursor);
+  QVERIFY(!QGuiApplication::overrideCursor());
+  QCOMPARE(editor->toPlainText(), QString());
+  QCOMPARE(panel0->text(), position);
+  QVERIFY(dialogs.warnings.isEmpty());
+  QVERIFY(dialogs.questions.isEmpty());
   QVERIFY(!window->checkForm()->isVisible());
   QVERIFY(!dir.exists(QStringLiteral("temp.111")));
 }

@@ -7,6 +7,7 @@
 
 #include "app/core/errors.h"
 #include "cipher/blowfish.h"
+#include "engine/errors.h"
 #include "test_support.h"
 #include "tests/support/text_samples.h"
 
@@ -37,6 +38,33 @@ protected:
         return loaded;
     }
 };
+
+// A settings file that gives no details keeps the fixed text and says which file and why: its
+// folder cannot be looked into, or a value is damaged.
+TEST_F(SettingsFileTest, FailuresNameTheFileAndTheCause) {
+    const auto failure = [](const TSettingsFile& file) {
+        TUserSettings loaded;
+        try {
+            file.LoadUserSettings(loaded);
+        } catch (const std::exception& error) {
+            return std::string(error.what()) + " | " + engine::ErrorDetails(error);
+        }
+        return std::string("loaded");
+    };
+    const std::string path = file("userSettings.ini").string();
+
+    write("not a folder", "");
+    const std::string inFile = (file("not a folder") / "userSettings.ini").string();
+    EXPECT_EQ(failure(TSettingsFile(file("not a folder"))),
+              "Cannot open file \"" + inFile + "\". Not a directory | ");
+
+    settings().CreateDefaultSettings();
+    const std::string defaults = read("userSettings.ini");
+    const size_t value = defaults.find("jobTitle=") + 9;
+    write("userSettings.ini", defaults.substr(0, value) + "AAAAAAAAAAAAAAAA" + defaults.substr(defaults.find('\r', value)));
+    EXPECT_EQ(failure(settings()), "Invalid file format | \"" + path +
+                                       "\": the value of jobTitle in section User cannot be deciphered");
+}
 
 TEST_F(SettingsFileTest, FirstStartWritesTheSevenDefaultLinesEnciphered) {
     settings().CreateDefaultSettings();

@@ -181,7 +181,7 @@ void TestHttpServer::serveConnection(int connection) {
             if (::recv(connection, buffer, sizeof buffer, 0) <= 0) return;
         return;
     }
-    sendAll(connection, formatResponse(response));
+    sendAll(connection, response.raw.empty() ? formatResponse(response) : response.raw);
 }
 
 RefusingPort::RefusingPort() {

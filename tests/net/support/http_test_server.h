@@ -21,6 +21,7 @@ struct TestHttpResponse {
     std::string body;
     bool chunked = false;      // send the body chunked, without a Content-Length
     bool neverAnswer = false;  // read the request, then stay silent until the server stops
+    std::string raw{};         // when not empty: sent as it is instead of a response
 };
 
 struct RecordedRequest {
