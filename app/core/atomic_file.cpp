@@ -19,6 +19,8 @@ namespace {
 
 std::string systemErrorText(int error) { return std::strerror(error); }
 
+std::atomic<bool> durableWrites{true};
+
 [[noreturn]] void throwCreateError(const std::filesystem::path& target, int error) {
     throw EFileCreateError("Cannot create file \"" + target.string() + "\". " +
                            systemErrorText(error));
@@ -27,6 +29,7 @@ std::string systemErrorText(int error) { return std::strerror(error); }
 // Makes the rename itself durable. The new file is already complete and in place, so a folder
 // that cannot be opened or flushed (some file systems refuse) is not an error.
 void syncFolderOf(const std::filesystem::path& target) {
+    if (!durableWrites) return;
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -80,6 +83,8 @@ TTemporaryFile createTemporaryBeside(const std::filesystem::path& target) {
 
 }  // namespace
 
+void setDurableWrites(bool on) { durableWrites = on; }
+
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
     TTemporaryFile temp = createTemporaryBeside(target);
 
@@ -100,7 +105,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         data += written;
         left -= static_cast<size_t>(written);
     }
-    if (::fsync(temp.fd()) != 0) throwCreateError(target, errno);
+    if (durableWrites && ::fsync(temp.fd()) != 0) throwCreateError(target, errno);
     if (int error = temp.close()) throwCreateError(target, error);
     if (::rename(temp.path().c_str(), target.c_str()) != 0) throwCreateError(target, errno);
     temp.release();

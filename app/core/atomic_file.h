@@ -16,6 +16,11 @@ struct TSaveResult {
     bool charactersLost = false;
 };
 
+// Whether writeFileAtomically waits until the bytes and the rename are on disk (fsync of the
+// file and of its folder). On by default; a program whose files need not survive a crash of
+// the machine (the fuzzing programs, which write thousands of files a second) turns it off.
+void setDurableWrites(bool on);
+
 // Replaces (or creates) `target` with exactly `bytes`. On failure throws EFileCreateError with
 // the system's error text; the old file, if any, is left whole and no temporary file remains.
 // A new file gets the usual permissions (0666 less the umask); a replaced one keeps its mode.
