@@ -121,8 +121,9 @@ void LongAnswer(benchmark::State& state) {
     } else {
       for (std::size_t at = 0; at < text.size();) {
         std::size_t end = std::min(text.size(), at + 90);
-        const std::size_t blank = text.rfind(u' ', end);
-        if (blank != std::u16string::npos && blank > at && end < text.size()) end = blank + 1;
+        std::size_t blank = end;
+        while (blank > at && text[blank - 1] != u' ') --blank;
+        if (blank > at && end < text.size()) end = blank;
         engine.BeginPara();
         const double room = engine.WriteParaText(std::u16string_view(text).substr(at, end - at));
         engine.EndPara();
