@@ -106,9 +106,13 @@ std::optional<unsigned char> unicodeToCp1252(char32_t cp) {
 }
 
 std::u16string decodeCp1252(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  for (const char c : bytes) out += cp1252ToUnicode(static_cast<unsigned char>(c));
+  // Every byte gives exactly one code unit: the result is sized once and filled in place.
+  std::u16string out(bytes.size(), u'\0');
+  char16_t* p = out.data();
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    *p++ = byte < 0x80 ? byte : cp1252ToUnicode(byte);
+  }
   return out;
 }
 
@@ -120,10 +124,22 @@ std::string decodeCp1252ToUtf8(std::string_view bytes) {
 }
 
 std::string encodeCp1252(std::u16string_view text, bool* lossy) {
-  std::string out;
-  out.reserve(text.size());
+  // Every code unit gives at most one byte (a surrogate pair gives one '?'): the result is
+  // sized once, filled in place and cut to length. ASCII, the common case, is copied as it is.
+  std::string out(text.size(), '\0');
+  char* p = out.data();
   bool lost = false;
-  for (std::size_t i = 0; i < text.size();) appendCp1252(out, nextUtf16(text, i), lost);
+  for (std::size_t i = 0; i < text.size();) {
+    for (; i < text.size() && text[i] < 0x80; ++i) *p++ = static_cast<char>(text[i]);
+    if (i == text.size()) break;
+    if (const auto byte = unicodeToCp1252(nextUtf16(text, i))) {
+      *p++ = static_cast<char>(*byte);
+    } else {
+      *p++ = '?';
+      lost = true;
+    }
+  }
+  out.resize(static_cast<std::size_t>(p - out.data()));
   if (lossy) *lossy = lost;
   return out;
 }

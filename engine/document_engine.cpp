@@ -183,9 +183,10 @@ const TgtBandItem* TgtCustomDocumentEngine::BandItem(TgtBand band) const {
 TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont& font) {
   if (text.empty()) return {};
   // Measured as the platform measures ANSI text: characters outside the code page become "?".
+  // Tabs and other control characters measure as the blanks the writers put in their place.
   bool plain = true;
   for (char16_t c : text) {
-    if (c >= 0x80) {
+    if (c >= 0x80 || IsBlankedControl(c)) {
       plain = false;
       break;
     }
@@ -195,6 +196,10 @@ TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont
   ansi.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
+    if (IsBlankedControl(text[i])) {
+      ansi.append(text[i] == u'\t' ? kTabBlanks : 1, u' ');
+      continue;
+    }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       ++i;
       ansi += u'?';
@@ -210,7 +215,7 @@ void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TF
                                               std::vector<int>& advances) {
   bool plain = true;
   for (char16_t c : text) {
-    if (c >= 0x80) {
+    if (c >= 0x80 || IsBlankedControl(c)) {
       plain = false;
       break;
     }
@@ -220,11 +225,18 @@ void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TF
     return;
   }
   // As MeasureText converts, one code unit for one: a surrogate pair becomes "?" and a blank
-  // whose advance is then dropped, so the positions stay those of the text.
+  // whose advance is then dropped, so the positions stay those of the text. A tab advances as
+  // kTabBlanks blanks, another control character as one.
   std::u16string ansi(text.size(), u'?');
   std::vector<std::size_t> pairEnds;
+  std::vector<std::size_t> tabs;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t cp = text[i];
+    if (IsBlankedControl(text[i])) {
+      ansi[i] = u' ';
+      if (text[i] == u'\t') tabs.push_back(i);
+      continue;
+    }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       ansi[++i] = u' ';
       pairEnds.push_back(i);
@@ -235,6 +247,7 @@ void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TF
   }
   measurer_->CharAdvances(ansi, font, pixelsPerInch_, advances);
   for (std::size_t i : pairEnds) advances[i] = 0;
+  for (std::size_t i : tabs) advances[i] *= kTabBlanks;
 }
 
 double TgtCustomDocumentEngine::TextWidth(std::u16string_view text) {

@@ -5,6 +5,20 @@
 
 namespace duetto::engine {
 
+bool IsCodePageLetter(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return true;
+  if (c >= 0xC0 && c <= 0xFF) return c != 0xD7 && c != 0xF7;  // not the multiplication and division signs
+  switch (c) {
+    case 0x0160: case 0x0161:  // S with caron
+    case 0x017D: case 0x017E:  // Z with caron
+    case 0x0152: case 0x0153:  // OE ligature
+    case 0x0178:               // Y with diaeresis
+      return true;
+    default:
+      return false;
+  }
+}
+
 namespace {
 
 char16_t ToLower(char16_t c) {
@@ -16,9 +30,10 @@ bool IsAsciiLetterOrDigit(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-// The characters an address token runs over.
+// The characters an address token runs over. The accented letters belong to it as well as
+// to a mail name, so a token that starts at such a letter always reaches its "@".
 bool IsTokenChar(char16_t c) {
-  if (IsAsciiLetterOrDigit(c)) return true;
+  if (IsAsciiLetterOrDigit(c) || IsCodePageLetter(c)) return true;
   switch (c) {
     case u'%': case u'&': case u'+': case u'-': case u'.': case u'/': case u':': case u'=':
     case u'?': case u'@': case u'_':
@@ -28,10 +43,24 @@ bool IsTokenChar(char16_t c) {
   }
 }
 
-// Characters a mail name may hold before the "@": letters (Latin letters beyond ASCII too),
-// digits, "-", "." and "_".
+// Characters a mail name may hold before the "@": letters of the code page, digits, "-", "."
+// and "_". Quotes, dashes, bullets and other punctuation end the name.
 bool IsMailNameChar(char16_t c) {
-  return IsAsciiLetterOrDigit(c) || c == u'-' || c == u'.' || c == u'_' || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+  return IsAsciiLetterOrDigit(c) || IsCodePageLetter(c) || c == u'-' || c == u'.' || c == u'_';
+}
+
+// Whether the text holds a ":", an "@" or "www." in any case: every marker has one of them, so
+// a text without any has no link and is ruled out in one pass, without the lower-cased copy.
+bool MayHoldLink(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c > u'@' || c < u'.') continue;  // letters, blanks and most else: one test for the common case
+    if (c == u':' || c == u'@') return true;
+    if (c == u'.' && i >= 3 && ToLower(text[i - 1]) == u'w' && ToLower(text[i - 2]) == u'w' &&
+        ToLower(text[i - 3]) == u'w')
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -39,6 +68,7 @@ bool IsMailNameChar(char16_t c) {
 std::u16string FindNextLink(std::u16string_view text, int& position) {
   const std::size_t offset = position > 0 ? static_cast<std::size_t>(position - 1) : 0;
   if (offset >= text.size()) return {};
+  if (!MayHoldLink(text.substr(offset))) return {};
   std::u16string rest(text.substr(offset));
   for (auto& c : rest) c = ToLower(c);
 

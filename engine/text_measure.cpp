@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -32,18 +33,42 @@ bool FontconfigReady() {
 
 }  // namespace
 
-std::optional<TFontFileMatch> FindFontFile(const std::string& family, bool bold, bool italic) {
-  if (!FontconfigReady()) return std::nullopt;
+bool HasBlankedControls(std::u16string_view text) {
+  // One comparison for the common character; only those below the blank are looked at again.
+  const char16_t* const end = text.data() + text.size();
+  for (const char16_t* p = text.data(); p != end; ++p)
+    if (*p < 0x20 && IsBlankedControl(*p)) return true;
+  return false;
+}
+
+std::u16string BlankControls(std::u16string_view text) {
+  // Most texts have none: they are copied whole.
+  if (!HasBlankedControls(text)) return std::u16string(text);
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c == u'\t') {
+      out.append(kTabBlanks, u' ');
+    } else {
+      out += IsBlankedControl(c) ? u' ' : c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::optional<TFontFileMatch> MatchFontFile(FcConfig* config, const std::string& family, bool bold, bool italic) {
   FcPatternPtr pattern(FcPatternCreate());
   if (!pattern) return std::nullopt;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  FcPatternPtr match(FcFontMatch(config, pattern.get(), &result));
   if (!match) return std::nullopt;
   FcChar8* file = nullptr;
   if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
@@ -55,6 +80,38 @@ std::optional<TFontFileMatch> FindFontFile(const std::string& family, bool bold,
   if (FcPatternGetString(match.get(), FC_FAMILY, 0, &foundFamily) == FcResultMatch && foundFamily) {
     found.Family = reinterpret_cast<const char*>(foundFamily);
   }
+  return found;
+}
+
+// A configuration reference that is given back when it goes.
+struct FcConfigReleaser {
+  void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+using FcConfigRef = std::unique_ptr<FcConfig, FcConfigReleaser>;
+
+}  // namespace
+
+std::optional<TFontFileMatch> FindFontFile(const std::string& family, bool bold, bool italic) {
+  if (!FontconfigReady()) return std::nullopt;
+  // Matching scores every installed font, so each family and style is matched once for each
+  // configuration: the measurer and the PDF writer ask for the same fonts. Taking the current
+  // configuration also lets fontconfig replace it when its files or font folders changed; the
+  // answers kept for an earlier configuration are then forgotten.
+  FcConfigRef config(FcConfigReference(nullptr));
+  if (!config) return std::nullopt;
+  using Key = std::tuple<std::string, bool, bool>;
+  static std::mutex guard;
+  const std::lock_guard lock(guard);
+  static FcConfig* answered = nullptr;
+  static std::map<Key, std::optional<TFontFileMatch>> answers;
+  if (answered != config.get()) {
+    answers.clear();
+    answered = config.get();
+  }
+  Key key{family, bold, italic};
+  if (auto it = answers.find(key); it != answers.end()) return it->second;
+  auto found = MatchFontFile(config.get(), family, bold, italic);
+  answers.emplace(std::move(key), found);
   return found;
 }
 
@@ -82,7 +139,8 @@ struct TFreeTypeTextMeasurer::Impl {
   std::string lastName;
   bool lastBold = false;
   bool lastItalic = false;
-  int lastEm = -1;
+  int lastPoints = -1;  // the font size and resolution that gave lastSize
+  int lastPixelsPerInch = -1;
   FaceEntry* lastFace = nullptr;
   SizeCache* lastSize = nullptr;
 
@@ -145,23 +203,27 @@ struct TFreeTypeTextMeasurer::Impl {
   }
 
   SizeCache& Lookup(const TFont& font, int pixelsPerInch) {
-    const int em = static_cast<int>(std::lround(font.Size * static_cast<double>(pixelsPerInch) / 72.0));
-    if (lastSize && lastEm == em && lastBold == font.Style.Bold && lastItalic == font.Style.Italic &&
-        lastName == font.Name) {
+    if (lastSize && lastPoints == font.Size && lastPixelsPerInch == pixelsPerInch && lastBold == font.Style.Bold &&
+        lastItalic == font.Style.Italic && lastName == font.Name) {
       return *lastSize;
     }
+    const int em = static_cast<int>(std::lround(font.Size * static_cast<double>(pixelsPerInch) / 72.0));
     FaceEntry& entry = Face(font);
     SizeCache& size = Size(entry, em);
     lastName = font.Name;
     lastBold = font.Style.Bold;
     lastItalic = font.Style.Italic;
-    lastEm = em;
+    lastPoints = font.Size;
+    lastPixelsPerInch = pixelsPerInch;
     lastFace = &entry;
     lastSize = &size;
     return size;
   }
 
   int Advance(SizeCache& size, char32_t cp) {
+    // A surrogate code point (only ever a lone half) is measured each time: its slot stays
+    // unknown, so that TextExtent can read any known slot without first checking for pairs.
+    if (cp >= 0xD800 && cp < 0xE000) return MeasureGlyph(size, cp);
     if (cp < 0x10000) {
       std::int16_t& slot = size.bmp[cp];
       if (slot >= 0) return slot;
@@ -189,15 +251,39 @@ struct TFreeTypeTextMeasurer::Impl {
 TFreeTypeTextMeasurer::TFreeTypeTextMeasurer() : impl_(std::make_unique<Impl>()) {}
 TFreeTypeTextMeasurer::~TFreeTypeTextMeasurer() = default;
 
+namespace {
+
+// Adds up the advances of the code units from p on while the table knows them (surrogates
+// never have one there) and leaves p at the first it does not know. Kept apart from the
+// measuring of unknown characters so that this loop stays tight.
+[[gnu::noinline]] long SumOfKnownAdvances(const std::int16_t* table, const char16_t*& p, const char16_t* end) {
+  long width = 0;
+  const char16_t* q = p;
+  for (; q != end; ++q) {
+    const int known = table[*q];
+    if (known < 0) break;
+    width += known;
+  }
+  p = q;
+  return width;
+}
+
+}  // namespace
+
 TSize TFreeTypeTextMeasurer::TextExtent(std::u16string_view text, const TFont& font, int pixelsPerInch) {
   if (text.empty()) return {};
   auto& size = impl_->Lookup(font, pixelsPerInch);
+  const std::int16_t* bmp = size.bmp.data();
   long width = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  for (;;) {
+    width += SumOfKnownAdvances(bmp, p, end);
+    if (p == end) break;
+    char32_t cp = *p++;
+    if (cp >= 0xD800 && cp < 0xDC00 && p != end && *p >= 0xDC00 && *p < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (*p - 0xDC00);
+      ++p;
     }
     width += impl_->Advance(size, cp);
   }
@@ -206,14 +292,20 @@ TSize TFreeTypeTextMeasurer::TextExtent(std::u16string_view text, const TFont& f
 
 void TFreeTypeTextMeasurer::CharAdvances(std::u16string_view text, const TFont& font, int pixelsPerInch,
                                          std::vector<int>& advances) {
-  advances.assign(text.size(), 0);
+  advances.resize(text.size());
   if (text.empty()) return;
   auto& size = impl_->Lookup(font, pixelsPerInch);
+  const std::int16_t* bmp = size.bmp.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // A known advance is read straight from the table (surrogates never have one there).
+    if (const int known = bmp[text[i]]; known >= 0) {
+      advances[i] = known;
+      continue;
+    }
     char32_t cp = text[i];
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       advances[i] = impl_->Advance(size, 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;  // the second half of the pair keeps 0
+      advances[++i] = 0;  // the second half of the pair
       continue;
     }
     advances[i] = impl_->Advance(size, cp);

@@ -13,6 +13,16 @@
 
 namespace duetto::engine {
 
+// Control characters in text. A tab advances as far as kTabBlanks blanks; every other character
+// below 32 except CR and LF (1 to 8, 11, 12, 14 to 31, and NUL) counts as one blank. The engine
+// measures text this way and the writers draw it this way, so a line is as wide on paper as it
+// was when it was wrapped, whatever a viewer would make of the raw byte.
+inline constexpr int kTabBlanks = 4;
+inline bool IsBlankedControl(char16_t c) { return c < 0x20 && c != u'\r' && c != u'\n'; }
+bool HasBlankedControls(std::u16string_view text);
+// The text with each tab as kTabBlanks blanks and every other such control as one blank.
+std::u16string BlankControls(std::u16string_view text);
+
 class ITextMeasurer {
  public:
   virtual ~ITextMeasurer() = default;

@@ -7,10 +7,10 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libcairo2-dev
-  zlib1g-dev libjpeg-dev libcurl4-openssl-dev
+  zlib1g-dev libdeflate-dev libjpeg-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
-  poppler-utils qpdf libreoffice-writer-nogui
+  poppler-utils qpdf libreoffice-writer-nogui pandoc
   xvfb xauth xdg-utils
 )
 

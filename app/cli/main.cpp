@@ -12,6 +12,8 @@
 #include "app/core/agenda_builder.h"
 #include "app/core/answer_store.h"
 #include "app/core/user_settings.h"
+#include "app/ui/format_settings.h"
+#include "codec/cp1252.h"
 
 namespace {
 
@@ -19,8 +21,8 @@ namespace fs = std::filesystem;
 using namespace duetto::workbook;
 
 constexpr std::string_view kUsage =
-    "Usage: duetto-agenda [--data DIR] --pdf FILE\n"
-    "       duetto-agenda [--data DIR] --rtf FILE\n"
+    "Usage: duetto-agenda [--data DIR] [--date-format FMT] --pdf FILE\n"
+    "       duetto-agenda [--data DIR] [--date-format FMT] --rtf FILE\n"
     "\n"
     "Writes the agenda of the Duetto Meetings meeting stored in DIR (questions.txt,\n"
     "answer<n>_this.txt, userSettings.ini) as a PDF or RTF document, exactly as the\n"
@@ -30,6 +32,10 @@ constexpr std::string_view kUsage =
     "  --data DIR   the data folder (default: the folder of this program)\n"
     "  --pdf FILE   write a PDF document to FILE\n"
     "  --rtf FILE   write an RTF document to FILE\n"
+    "  --date-format FMT\n"
+    "               the agenda's date: 'iso' (yyyy-mm-dd) or a pattern of d, m, y (e.g.\n"
+    "               dd.mm.yyyy); by default the short date format of the locale that\n"
+    "               LC_ALL, LC_TIME or LANG names, as in the desktop program\n"
     "  --help       show this text\n"
     "\n"
     "FILE's extension is replaced by .pdf or .rtf (one is added when it has none); an\n"
@@ -40,6 +46,7 @@ struct TOptions {
     fs::path dataFolder;
     std::string extension;  // "pdf" or "rtf"
     std::string output;
+    std::optional<std::string> dateFormat;
     bool help = false;
 };
 
@@ -70,7 +77,7 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
             options.help = true;
             return std::nullopt;
         }
-        if (arg != "--data" && arg != "--pdf" && arg != "--rtf") return "unknown argument '" + arg + "'";
+        if (arg != "--data" && arg != "--pdf" && arg != "--rtf" && arg != "--date-format") return "unknown argument '" + arg + "'";
         if (!value) {
             if (i + 1 >= argc) return "'" + arg + "' needs a value";
             value = argv[++i];
@@ -80,6 +87,9 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
             if (haveData) return "'--data' given twice";
             haveData = true;
             options.dataFolder = *value;
+        } else if (arg == "--date-format") {
+            if (options.dateFormat) return "'--date-format' given twice";
+            options.dateFormat = *value == "iso" ? std::string("yyyy-mm-dd") : *value;
         } else {
             if (!options.extension.empty()) return "give exactly one of '--pdf' and '--rtf'";
             options.extension = arg.substr(2);
@@ -117,9 +127,14 @@ int main(int argc, char** argv) {
     const TSettingsFile settingsFile(options.dataFolder);
     TUserSettings userSettings;
 
+    // The date as the desktop program writes it: the locale's short date format.
+    duetto::engine::TFormatSettings formats = duetto::ui::systemFormatSettings();
+    if (options.dateFormat) formats.ShortDateFormat = duetto::codec::utf8ToUtf16(*options.dateFormat);
+
     const TAgendaResult result = ExportAgenda(
         options.extension, TAgendaSources{store, settingsFile, userSettings},
-        [&](const TSaveFileRequest&) -> std::optional<std::string> { return options.output; });
+        [&](const TSaveFileRequest&) -> std::optional<std::string> { return options.output; },
+        [&](duetto::engine::TgtCustomDocumentEngine& engine) { engine.FormatSettings() = formats; });
 
     switch (result.outcome) {
         case TAgendaOutcome::Written:

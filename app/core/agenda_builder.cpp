@@ -138,7 +138,8 @@ private:
     // that still overflows is continued by the engine.
     void WriteAnswerBlock(std::u16string_view text) {
         const double lines = engine_.TextWidth(text) / paraWidth_;
-        const double needed = engine_.TextHeight(text) * lines;
+        // A line's height is the font's, whatever the text: one letter tells it.
+        const double needed = engine_.TextHeight(u"W") * lines;
         if (doc_.TextFormatting().BeforeSpace() + needed > remainingHeight_) doc_.NewPage();
         doc_.BeginPara();
         remainingHeight_ = doc_.WriteParaText(text) - doc_.Page().BottomMargin();
@@ -215,7 +216,13 @@ TAgendaResult BuildAgenda(TgtCustomDocumentEngine& reportEngine, std::string_vie
 
 std::unique_ptr<TgtCustomDocumentEngine> CreateReportEngine(std::string_view extension) {
 #if DUETTO_AGENDA_HAVE_PDF
-    if (extension == "pdf") return std::make_unique<pdf::TgtPDFEngine>();
+    if (extension == "pdf") {
+        auto engine = std::make_unique<pdf::TgtPDFEngine>();
+        // The fastest real deflate: about a fifth of the time of the default level for a file
+        // a few per cent larger, and an agenda is written again whenever it is wanted.
+        engine->Compression().Level = pdf::clNormal;
+        return engine;
+    }
 #endif
 #if DUETTO_AGENDA_HAVE_RTF
     if (extension == "rtf") return std::make_unique<rtf::TgtRTFEngine>();

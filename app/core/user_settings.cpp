@@ -33,6 +33,23 @@ std::array<const std::string*, 4> fields(const TUserDetails& d) {
     return {&d.userName, &d.jobTitle, &d.companyName, &d.lineManager};
 }
 
+// A stored detail as text: a missing key or an empty value is the empty detail (only an
+// empty text was never stored: enciphering it gives 12 characters); any other value must
+// decipher, or this throws.
+std::string decipherDetail(cipher::TLbBlowfish& cipher, const std::string& stored) {
+    if (stored.empty()) return {};
+    return codec::decodeCp1252ToUtf8(cipher.DecryptString(stored));
+}
+
+// Reads the four stored details and confirmSave, with the details still enciphered.
+std::array<std::string, 4> readStored(const std::filesystem::path& file, TUserSettings& settings) {
+    std::array<std::string, 4> stored;
+    const TIniFile ini(file);
+    for (size_t i = 0; i < kDetailKeys.size(); ++i) stored[i] = ini.ReadString(kUser, kDetailKeys[i], "");
+    settings.confirmSave = codec::decodeCp1252ToUtf8(ini.ReadString(kSettings, "confirmSave", "yes"));
+    return stored;
+}
+
 }  // namespace
 
 TSettingsFile::TSettingsFile(std::filesystem::path programDirectory)
@@ -57,25 +74,39 @@ void TSettingsFile::CreateDefaultSettings() const {
 }
 
 void TSettingsFile::LoadUserSettings(TUserSettings& settings) const {
-    std::array<std::string, 4> stored;
-    {
-        const TIniFile ini(path());
-        for (size_t i = 0; i < kDetailKeys.size(); ++i) {
-            stored[i] = ini.ReadString(kUser, kDetailKeys[i], "");
-        }
-        settings.confirmSave = codec::decodeCp1252ToUtf8(ini.ReadString(kSettings, "confirmSave", "yes"));
-    }
+    const std::array<std::string, 4> stored = readStored(path(), settings);
     const auto targets = fields(settings.details);
     for (size_t i = 0; i < stored.size(); ++i) *targets[i] = codec::decodeCp1252ToUtf8(stored[i]);
 
     // One after the other: a detail that fails leaves itself and those after it as stored.
     cipher::TLbBlowfish cipher = settingsCipher();
-    for (size_t i = 0; i < stored.size(); ++i) {
-        *targets[i] = codec::decodeCp1252ToUtf8(cipher.DecryptString(stored[i]));
-    }
+    for (size_t i = 0; i < stored.size(); ++i) *targets[i] = decipherDetail(cipher, stored[i]);
 }
 
-TSaveResult TSettingsFile::SaveUserDetails(const TUserDetails& details) const {
+TDetailsReading TSettingsFile::LoadEachUserDetail(TUserSettings& settings) const {
+    const std::array<std::string, 4> stored = readStored(path(), settings);
+    const auto targets = fields(settings.details);
+    TDetailsReading reading;
+    cipher::TLbBlowfish cipher = settingsCipher();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        std::string failure;
+        try {
+            *targets[i] = decipherDetail(cipher, stored[i]);
+            continue;
+        } catch (const cipher::ECipherException& e) {
+            failure = e.what();
+        } catch (const cipher::EBase64Error& e) {
+            failure = e.what();
+        }
+        targets[i]->clear();
+        reading.damaged[i] = true;
+        if (reading.error.empty()) reading.error = failure;
+    }
+    return reading;
+}
+
+TSaveResult TSettingsFile::SaveUserDetails(const TUserDetails& details,
+                                           const TDetailFlags& keepStored) const {
     TSaveResult result;
     std::array<std::string, 4> enciphered;
     {
@@ -88,7 +119,9 @@ TSaveResult TSettingsFile::SaveUserDetails(const TUserDetails& details) const {
         }
     }
     TIniFile ini(path());
-    for (size_t i = 0; i < kDetailKeys.size(); ++i) ini.WriteString(kUser, kDetailKeys[i], enciphered[i]);
+    for (size_t i = 0; i < kDetailKeys.size(); ++i) {
+        if (!keepStored[i]) ini.WriteString(kUser, kDetailKeys[i], enciphered[i]);
+    }
     ini.Save();
     return result;
 }

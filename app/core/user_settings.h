@@ -5,6 +5,7 @@
 // the key made from the build's settings passphrase.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +31,17 @@ struct TUserSettings {
     std::string confirmSave = "yes";  // as stored; only exactly "yes" checks Confirm Save
 };
 
+// One flag per detail, in the order userName, jobTitle, companyName, lineManager.
+using TDetailFlags = std::array<bool, 4>;
+
+// What LoadEachUserDetail found wrong: the details that are stored but do not decipher, and
+// the failure of the first of them ("Invalid file format"), empty when all deciphered.
+struct TDetailsReading {
+    TDetailFlags damaged{};
+    std::string error;
+    bool anyDamaged() const { return damaged != TDetailFlags{}; }
+};
+
 // Whether the menu item Confirm Save starts checked: exactly "yes", case-sensitive.
 inline bool confirmSaveChecked(const TUserSettings& s) { return s.confirmSave == "yes"; }
 
@@ -44,19 +56,25 @@ public:
     // is never touched. Throws EFileCreateError.
     void CreateDefaultSettings() const;
 
-    // Reads the four stored details (default empty) and confirmSave (default "yes") into
-    // `settings`, then deciphers the details in the order userName, jobTitle, companyName,
-    // lineManager, each result replacing its stored text. A detail that does not decipher
-    // (missing, empty, damaged) throws duetto::cipher::ECipherException ("Invalid file
-    // format") or the Base64 error: the details before it are deciphered, it and those after
-    // it keep their stored (enciphered) text, confirmSave is loaded. Throws EFileReadError
-    // if the file exists but cannot be read.
+    // Reads the four stored details and confirmSave (default "yes") into `settings`, then
+    // deciphers the details in the order userName, jobTitle, companyName, lineManager, each
+    // result replacing its stored text. A missing key or an empty value is an empty detail.
+    // A stored value that does not decipher throws duetto::cipher::ECipherException
+    // ("Invalid file format") or the Base64 error: the details before it are deciphered, it
+    // and those after it keep their stored (enciphered) text, confirmSave is loaded. Throws
+    // EFileReadError if the file exists but cannot be read.
     void LoadUserSettings(TUserSettings& settings) const;
 
-    // Enciphers and writes the four details, as typed (no trimming), to section User.
+    // As LoadUserSettings, but one damaged detail does not hold back the others: every
+    // detail that deciphers is loaded, a damaged one is left empty and reported in the
+    // result instead of thrown. Throws EFileReadError if the file cannot be read.
+    TDetailsReading LoadEachUserDetail(TUserSettings& settings) const;
+
+    // Enciphers and writes the four details, as typed (no trimming), to section User; a
+    // detail flagged in `keepStored` is not written, and the file keeps what it holds for it.
     // `charactersLost` tells whether a character had no Windows-1252 byte. Throws
     // EFileCreateError (the file is then unchanged).
-    TSaveResult SaveUserDetails(const TUserDetails& details) const;
+    TSaveResult SaveUserDetails(const TUserDetails& details, const TDetailFlags& keepStored = {}) const;
 
     // The Confirm Save menu item: writes confirmSave "yes" (checked) or "no".
     void WriteConfirmSave(bool checked) const;

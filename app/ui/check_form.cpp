@@ -6,7 +6,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/core/update_check.h"
 #include "app/core/web_links.h"
@@ -17,6 +22,8 @@
 
 namespace duetto::ui {
 namespace {
+
+constexpr QSize kFormSize(335, 220);  // the dialog's size, and its least size
 
 // The busy cursor for as long as the blocking request runs, whatever way it ends.
 class TBusyCursor {
@@ -31,7 +38,8 @@ QLabel* makeVersionLine(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setFont(makeFont("Tahoma", 12));
-  label->setTextFormat(Qt::PlainText);
+  label->setTextFormat(Qt::PlainText);  // the server's text exactly as it came
+  label->setWordWrap(true);
   return label;
 }
 
@@ -43,7 +51,7 @@ TCheckForm::TCheckForm(QWidget* parent)
   setObjectName(QStringLiteral("CheckForm"));
   setWindowTitle(QStringLiteral("Check For Updates"));
   makeWhite(this);
-  setFixedSize(335, 220);
+  setFixedSize(kFormSize);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -51,15 +59,23 @@ TCheckForm::TCheckForm(QWidget* parent)
   layout->addWidget(makeBanner(this, kDialogBanner, 57));
   layout->addWidget(makeLine(this));
 
-  auto* lines = new QVBoxLayout;
+  auto* linesWidget = new QWidget;
+  makeWhite(linesWidget);
+  auto* lines = new QVBoxLayout(linesWidget);
   lines->setContentsMargins(16, 16, 16, 12);
   lines->setSpacing(10);
-  nowVersion_ = makeVersionLine(this, "NOWVERSION");
-  curVersion_ = makeVersionLine(this, "CURVERSION");
+  nowVersion_ = makeVersionLine(linesWidget, "NOWVERSION");
+  curVersion_ = makeVersionLine(linesWidget, "CURVERSION");
   lines->addWidget(nowVersion_);
   lines->addWidget(curVersion_);
-  layout->addLayout(lines);
-  layout->addStretch(1);
+  lines->addStretch(1);
+  lines_ = new QScrollArea(this);
+  lines_->setFrameShape(QFrame::NoFrame);
+  lines_->setFocusPolicy(Qt::NoFocus);
+  lines_->setWidgetResizable(true);
+  lines_->setWidget(linesWidget);
+  makeWhite(lines_);
+  layout->addWidget(lines_, 1);
   layout->addWidget(makeLine(this));
 
   auto* buttons = new QHBoxLayout;
@@ -72,7 +88,7 @@ TCheckForm::TCheckForm(QWidget* parent)
   close_ = new QPushButton(QStringLiteral("&Close"), this);
   close_->setObjectName(QStringLiteral("btnClose"));
   close_->setFixedSize(75, 25);
-  close_->setAutoDefault(false);
+  close_->setAutoDefault(true);  // Enter on the focused Close closes; it never opens the page
   buttons->addWidget(download_);
   buttons->addWidget(close_);
   layout->addLayout(buttons);
@@ -84,6 +100,36 @@ TCheckForm::TCheckForm(QWidget* parent)
 void TCheckForm::SetVersions(const QString& nowVersion, const QString& curVersion) {
   nowVersion_->setText(nowVersion);
   curVersion_->setText(curVersion);
+
+  // As wide as the longer line needs, then as high as the lines need at that width; never
+  // smaller than the dialog's own size, never larger than the screen (beyond it, they scroll).
+  QSize limit(1 << 16, 1 << 16);
+  if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
+    limit = screen->availableGeometry().size() * 9 / 10;
+  }
+  const auto* lines = static_cast<const QBoxLayout*>(lines_->widget()->layout());
+  const QMargins margins = lines->contentsMargins();
+  int textWidth = 0;
+  for (const QLabel* line : {nowVersion_, curVersion_}) {
+    textWidth = std::max(textWidth, line->fontMetrics().horizontalAdvance(line->text()) + 1);
+  }
+  const int wanted = textWidth + margins.left() + margins.right();
+  const int width = std::clamp(wanted, kFormSize.width(), std::max(kFormSize.width(), limit.width()));
+  // Heights as wrapped beside a vertical scroll bar, the narrowest the lines may get: at their
+  // full width they need no more.
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  int linesHeight = margins.top() + margins.bottom() + lines->spacing();
+  for (const QLabel* line : {nowVersion_, curVersion_}) {
+    linesHeight += line->heightForWidth(width - margins.left() - margins.right() - scrollBar);
+  }
+  if (wanted > width) linesHeight += scrollBar;  // a word wider than the screen scrolls sideways
+  int fixedParts = 0;  // the banner, the two lines and the buttons
+  for (int i = 0; i < layout()->count(); ++i) {
+    if (layout()->itemAt(i)->widget() != lines_) fixedParts += layout()->itemAt(i)->sizeHint().height();
+  }
+  const int height = std::clamp(fixedParts + linesHeight, kFormSize.height(),
+                                std::max(kFormSize.height(), limit.height()));
+  setFixedSize(width, height);
 }
 
 void RunCheckForUpdates(TCheckForm& form, net::IHttpClient& client, const std::string& baseUrl,

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace duetto::engine {
 class ILauncher;
@@ -29,7 +30,8 @@ class TCheckForm : public QDialog {
  public:
   explicit TCheckForm(QWidget* parent = nullptr);
 
-  // Sets the two lines, NOWVERSION (upper) and CURVERSION (lower).
+  // Sets the two lines, NOWVERSION (upper) and CURVERSION (lower). The dialog is 335 × 220
+  // pixels, or larger when a line needs it (up to the screen's size; beyond it they scroll).
   void SetVersions(const QString& nowVersion, const QString& curVersion);
 
   QLabel* NOWVERSION() const { return nowVersion_; }
@@ -40,6 +42,7 @@ class TCheckForm : public QDialog {
  private:
   QLabel* nowVersion_ = nullptr;
   QLabel* curVersion_ = nullptr;
+  QScrollArea* lines_ = nullptr;
   QPushButton* download_ = nullptr;
   QPushButton* close_ = nullptr;
 };

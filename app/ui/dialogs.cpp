@@ -2,7 +2,9 @@
 #include "app/ui/dialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace duetto::ui {
@@ -26,23 +28,61 @@ QMessageBox::Icon toQt(MessageIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// A message box whose texts (file names, system messages) are shown exactly as they are,
+// never read as markup.
+class TMessageBox : public QMessageBox {
+ public:
+  TMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons)
+      : QMessageBox(icon, title, shown(text), buttons, ownerWindow()) {
+    setTextFormat(Qt::PlainText);
+  }
+};
+
+// Yes and No, where Escape and the close box choose neither: QMessageBox would take them for
+// No, the button that may throw away what the user wrote.
+class TYesNoBox final : public TMessageBox {
+ public:
+  TYesNoBox(Icon icon, const QString& title, const QString& text)
+      : TMessageBox(icon, title, text, Yes | No) {}
+
+  bool stayed() const { return stayed_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Cancel)) {
+      stayed_ = true;
+      reject();
+      return;
+    }
+    TMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (clickedButton() == nullptr) stayed_ = true;
+    QDialog::closeEvent(event);  // not QMessageBox's, which would click No
+  }
+
+ private:
+  bool stayed_ = false;
+};
+
 }  // namespace
 
-bool QtDialogs::askYesNo(MessageIcon icon, const QString& title, const QString& text) {
-  QMessageBox box(toQt(icon), title, shown(text), QMessageBox::Yes | QMessageBox::No, ownerWindow());
-  box.setDefaultButton(QMessageBox::Yes);
-  return box.exec() == QMessageBox::Yes;
+Answer QtDialogs::askYesNo(MessageIcon icon, const QString& title, const QString& text,
+                           Answer defaultAnswer) {
+  TYesNoBox box(toQt(icon), title, text);
+  box.setDefaultButton(defaultAnswer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
+  box.exec();
+  if (box.stayed()) return Answer::Stay;
+  return box.clickedButton() == box.button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
 }
 
 void QtDialogs::showError(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), shown(text), QMessageBox::Ok,
-                  ownerWindow());
+  TMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
   box.exec();
 }
 
 void QtDialogs::showWarning(const QString& text) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), shown(text), QMessageBox::Ok,
-                  ownerWindow());
+  TMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
   box.exec();
 }
 

@@ -11,11 +11,18 @@ namespace duetto::ui {
 
 enum class MessageIcon { Question, Warning, Error, Information };
 
+// What the user chose in a Yes/No box. Stay: he closed the box with Escape or its close box,
+// choosing neither button; the caller then writes nothing, drops nothing and stays where it was.
+enum class Answer { Yes, No, Stay };
+
 class IDialogs {
  public:
   virtual ~IDialogs() = default;
-  // A modal box with Yes and No buttons; true when the user chose Yes.
-  virtual bool askYesNo(MessageIcon icon, const QString& title, const QString& text) = 0;
+  // A modal box with Yes and No buttons; `defaultAnswer` (Yes or No) is the button that Enter
+  // chooses when the box opens. A box that guards what the user wrote defaults to the button
+  // that keeps it.
+  virtual Answer askYesNo(MessageIcon icon, const QString& title, const QString& text,
+                          Answer defaultAnswer) = 0;
   // The standard error box (error icon, OK button, the application title as its title).
   virtual void showError(const QString& text) = 0;
   // A warning box with an OK button.
@@ -29,7 +36,8 @@ class IDialogs {
 // QMessageBox and QFileDialog, parented to whichever window of the program is active.
 class QtDialogs final : public IDialogs {
  public:
-  bool askYesNo(MessageIcon icon, const QString& title, const QString& text) override;
+  Answer askYesNo(MessageIcon icon, const QString& title, const QString& text,
+                  Answer defaultAnswer) override;
   void showError(const QString& text) override;
   void showWarning(const QString& text) override;
   QString chooseSaveFileName(const QString& proposedName, const QString& defaultSuffix,

@@ -58,11 +58,13 @@ TfrmEditQuestions::TfrmEditQuestions(workbook::TAnswerStore& store, IDialogs& di
   auto* cancel = new QPushButton(QStringLiteral("&Cancel"), bottomBar);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   cancel->setFixedSize(75, 25);
-  cancel->setAutoDefault(false);
   auto* save = new QPushButton(QStringLiteral("&Save"), bottomBar);
   save->setObjectName(QStringLiteral("btnSave"));
   save->setFixedSize(75, 25);
-  save->setAutoDefault(false);
+  // No default button (Enter in the editor starts a new line); Enter on a focused button
+  // presses that button.
+  cancel->setAutoDefault(true);
+  save->setAutoDefault(true);
   bar->addWidget(cancel);
   bar->addWidget(save);
   layout->addWidget(bottomBar);

@@ -112,18 +112,16 @@ void TfrmMain::BuildWidgets() {
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(0);
 
-  auto* questionPanel = new QWidget(content);
-  questionPanel->setObjectName(QStringLiteral("questionPanel"));
-  questionPanel->setFixedHeight(60);
-  auto* panelLayout = new QVBoxLayout(questionPanel);
-  panelLayout->setContentsMargins(0, 0, 0, 0);
-  question_ = new QLabel(QStringLiteral("question"), questionPanel);
+  question_ = new QLabel(QStringLiteral("question"));
   question_->setObjectName(QStringLiteral("question"));
   question_->setFont(makeFont("Tahoma", 12, true));
+  question_->setTextFormat(Qt::PlainText);  // a question is shown exactly as stored
   question_->setWordWrap(true);
   question_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  panelLayout->addWidget(question_);
-  column->addWidget(questionPanel);
+  // 60 pixels high, growing for a question of more lines (up to seven, then it scrolls).
+  questionPanel_ = new TTextPanel(question_, 60, 7, content);
+  questionPanel_->setObjectName(QStringLiteral("questionPanel"));
+  column->addWidget(questionPanel_);
 
   Editor_ = new QPlainTextEdit(content);
   Editor_->setObjectName(QStringLiteral("Editor"));
@@ -138,6 +136,7 @@ void TfrmMain::BuildWidgets() {
   StaticText1_->setObjectName(QStringLiteral("StaticText1"));
   StaticText1_->setFixedHeight(17);
   StaticText1_->setFont(makeFont("Tahoma", 8));
+  StaticText1_->setTextFormat(Qt::PlainText);
   QPalette caption = StaticText1_->palette();
   caption.setColor(QPalette::Window, QColor(128, 128, 128));
   caption.setColor(QPalette::WindowText, Qt::white);
@@ -170,6 +169,9 @@ void TfrmMain::BuildWidgets() {
   btnNext_ = new QPushButton(QStringLiteral("Next >>"), buttonBar);
   btnNext_->setObjectName(QStringLiteral("btnNext"));
   btnNext_->setFixedSize(75, 25);
+  // Enter on a focused button presses it, as Space does (outside a dialog Qt ignores Enter).
+  btnBack_->setAutoDefault(true);
+  btnNext_->setAutoDefault(true);
   buttons->addWidget(btnBack_);
   buttons->addWidget(btnNext_);
   layout->addWidget(buttonBar);
@@ -181,6 +183,7 @@ void TfrmMain::BuildWidgets() {
     auto* panel = new QLabel(this);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setMinimumWidth(100);
+    panel->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(panel);
     return panel;
   };
@@ -292,11 +295,18 @@ void TfrmMain::StartSessionOnce() {
 void TfrmMain::closeEvent(QCloseEvent* event) {
   runGuarded(dialogs_, [this] { SaveWindowPlacement(); });
   if (Editor_->document()->isModified()) {
-    const bool saved = runGuarded(dialogs_, [this] { SaveAnswer(true); });
+    bool goOn = true;
+    const bool saved = runGuarded(dialogs_, [this, &goOn] { goOn = SaveAnswer(true); });
+    if (saved && !goOn) {  // "Save changes?" closed without an answer: stay open
+      event->ignore();
+      return;
+    }
     // A failed write keeps the text in the editor; closing now would lose it without asking.
-    if (!saved && !dialogs_.askYesNo(MessageIcon::Warning, QStringLiteral("Duetto Meetings"),
-                                     QStringLiteral("The answer could not be saved.\r\n\r\n"
-                                                    "Close anyway and lose the changes?"))) {
+    // Only an explicit Yes closes: Enter chooses No, which keeps the text.
+    if (!saved && dialogs_.askYesNo(MessageIcon::Warning, QStringLiteral("Duetto Meetings"),
+                                    QStringLiteral("The answer could not be saved.\r\n\r\n"
+                                                   "Close anyway and lose the changes?"),
+                                    Answer::No) != Answer::Yes) {
       event->ignore();
       return;
     }
@@ -320,7 +330,10 @@ void TfrmMain::ShowQuestion() {
   try {
     const int index = navigator_.questionIndex();
     const auto& list = store_.questionList();
-    if (index >= 0 && static_cast<size_t>(index) < list.size()) question_->setText(qs(list[index]));
+    if (index >= 0 && static_cast<size_t>(index) < list.size()) {
+      question_->setText(qs(list[index]));
+      questionPanel_->FitText();
+    }
   } catch (...) {
     // Showing the question text never reports anything.
   }
@@ -362,13 +375,15 @@ void TfrmMain::UpdateModifiedPanel() {
   statusPanel1_->setText(qs(workbook::modifiedPanelText(Editor_->document()->isModified())));
 }
 
-void TfrmMain::SaveAnswer(bool ask) {
+bool TfrmMain::SaveAnswer(bool ask) {
   const workbook::TSaveAnswerSteps steps = workbook::saveAnswerSteps(
       Editor_->document()->isModified(), ask, actConfirmSave_->isChecked());
   bool write = steps.write;
   if (write && steps.askUser) {
-    write = dialogs_.askYesNo(MessageIcon::Question, qs(workbook::kSaveChangesTitle),
-                              qs(workbook::kSaveChangesText));
+    const Answer answer = dialogs_.askYesNo(MessageIcon::Question, qs(workbook::kSaveChangesTitle),
+                                            qs(workbook::kSaveChangesText), Answer::Yes);
+    if (answer == Answer::Stay) return false;
+    write = answer == Answer::Yes;
   }
   if (write) {
     const workbook::TSaveResult result =
@@ -377,7 +392,8 @@ void TfrmMain::SaveAnswer(bool ask) {
     if (result.charactersLost) WarnCharactersLost();
   }
   UpdateModifiedPanel();
-  if (steps.focusNext && btnNext_->isEnabled()) btnNext_->setFocus();
+  if (steps.focusNext && btnNext_->isEnabled()) giveVisibleFocus(btnNext_);
+  return true;
 }
 
 void TfrmMain::WarnCharactersLost() { dialogs_.showWarning(charactersLostText()); }
@@ -385,8 +401,11 @@ void TfrmMain::WarnCharactersLost() { dialogs_.showWarning(charactersLostText())
 // --- Commands ----------------------------------------------------------------------------
 
 void TfrmMain::FileNew() {
-  if (!dialogs_.askYesNo(MessageIcon::Warning, QStringLiteral("Warning"),
-                         qs(workbook::kArchiveWarning))) {
+  // Enter chooses No: nothing is archived by a keystroke meant for the editor.
+  const Answer answer = dialogs_.askYesNo(MessageIcon::Warning, QStringLiteral("Warning"),
+                                          qs(workbook::kArchiveWarning), Answer::No);
+  if (answer == Answer::Stay) return;  // closed without an answer: nothing happens at all
+  if (answer == Answer::No) {
     LoadAnswers(navigator_.currentQuestion());
     UpdateModifiedPanel();
     return;
@@ -402,7 +421,7 @@ void TfrmMain::FileNew() {
   }
 }
 
-void TfrmMain::FileSave() { SaveAnswer(false); }
+void TfrmMain::FileSave() { (void)SaveAnswer(false); }  // never asks, so never stays
 
 void TfrmMain::UserDetails() { frmSettings_->exec(); }
 
@@ -413,31 +432,36 @@ void TfrmMain::Copy() { Editor_->copy(); }
 void TfrmMain::Paste() { Editor_->paste(); }
 
 void TfrmMain::NextQuestion() {
-  SaveAnswer(true);
+  if (!SaveAnswer(true)) return;
   const bool moved = navigator_.Next();
   ApplyNavigationState();
   if (moved) {
     ShowQuestion();
     LoadAnswers(navigator_.currentQuestion());
+    // Ready for the answer: what the user types next belongs to the question now shown, not
+    // to the button that brought him here.
+    Editor_->setFocus(Qt::OtherFocusReason);
   }
   UpdateModifiedPanel();
 }
 
 void TfrmMain::PreviousQuestion() {
-  SaveAnswer(true);
+  if (!SaveAnswer(true)) return;
   const bool moved = navigator_.Previous();
   ApplyNavigationState();
   if (moved) {
     ShowQuestion();
     LoadAnswers(navigator_.currentQuestion());
+    Editor_->setFocus(Qt::OtherFocusReason);  // as after Next
   }
   UpdateModifiedPanel();
 }
 
 void TfrmMain::EditQuestions() {
   // The list is reloaded and question 1 shown afterwards, which would drop unsaved typing:
-  // save it first as moving to another question does. A failed save keeps the editor shut.
-  SaveAnswer(true);
+  // save it first as moving to another question does. A failed or unanswered save keeps the
+  // editor shut.
+  if (!SaveAnswer(true)) return;
   frmEditQuestions_->exec();
   store_.LoadQuestions();
   navigator_.SetQuestionList(static_cast<int>(store_.questionList().size()), store_.questionCount());

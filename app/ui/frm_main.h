@@ -40,6 +40,7 @@ class TCheckForm;
 class TfrmEditQuestions;
 class TfrmSettings;
 class THelpViewer;
+class TTextPanel;
 
 // What the main window reaches outside itself. Empty members take the program's own: the
 // desktop's default handlers, the libcurl client, the maker's web address of the build
@@ -104,7 +105,9 @@ class TfrmMain : public QMainWindow {
   void UpdateModifiedPanel();
   // Stores the current answer; `ask` is true for the implicit saves (Next, Previous,
   // closing). A failed write throws and leaves the editor's text and modified flag alone.
-  void SaveAnswer(bool ask);
+  // Returns false when the user closed the "Save changes?" box without answering: nothing
+  // was written or dropped, and the caller must not move on.
+  [[nodiscard]] bool SaveAnswer(bool ask);
   // Runs once, when the window first becomes the active window (or, where the desktop never
   // activates it, right after it is first shown).
   void StartSession();
@@ -138,6 +141,7 @@ class TfrmMain : public QMainWindow {
   QString helpFile_;
   bool sessionStarted_ = false;
 
+  TTextPanel* questionPanel_ = nullptr;
   QLabel* question_ = nullptr;
   QPlainTextEdit* Editor_ = nullptr;
   QLabel* StaticText1_ = nullptr;

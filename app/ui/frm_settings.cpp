@@ -69,7 +69,7 @@ TfrmSettings::TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserS
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   cancel->setFixedSize(75, 25);
-  cancel->setAutoDefault(false);
+  cancel->setAutoDefault(true);  // Enter on the focused Cancel cancels; OK is only the default
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("btnOK"));
   ok->setFixedSize(75, 25);
@@ -94,23 +94,40 @@ void TfrmSettings::showEvent(QShowEvent* event) {
   // no new showing and must not load the file over what the user has typed.
   if (event->spontaneous()) return;
   userName_->setFocus();
-  runGuarded(dialogs_, [this] {
-    file_.LoadUserSettings(settings_);
-    ShowUserDetails();
-  });
+  // Until the file is read, nothing in the fields is a stored detail.
+  settings_.details = {};
+  unread_.fill(true);
+  workbook::TDetailsReading reading;
+  const bool read = runGuarded(dialogs_, [this, &reading] { reading = file_.LoadEachUserDetail(settings_); });
+  if (read) unread_ = reading.damaged;
+  ShowUserDetails();
+  if (read && reading.anyDamaged()) dialogs_.showError(qs(reading.error));
 }
 
 void TfrmSettings::ShowUserDetails() {
-  userName_->setText(qs(settings_.details.userName));
-  jobTitle_->setText(qs(settings_.details.jobTitle));
-  companyName_->setText(qs(settings_.details.companyName));
-  lineManager_->setText(qs(settings_.details.lineManager));
+  const std::array<QLineEdit*, 4> fields{userName_, jobTitle_, companyName_, lineManager_};
+  const std::array<const std::string*, 4> details{
+      &settings_.details.userName, &settings_.details.jobTitle, &settings_.details.companyName,
+      &settings_.details.lineManager};
+  for (size_t i = 0; i < fields.size(); ++i) {
+    fields[i]->setText(qs(*details[i]));
+    fields[i]->setPlaceholderText(unread_[i] ? QStringLiteral("Could not be read: type it again")
+                                             : QString());
+    fields[i]->setToolTip(unread_[i] ? QStringLiteral(
+                                           "This detail in userSettings.ini could not be "
+                                           "deciphered. Type it again to replace it; left "
+                                           "empty, the stored value is kept as it is.")
+                                     : QString());
+  }
 }
 
 void TfrmSettings::SaveAndClose() {
+  const std::array<QLineEdit*, 4> fields{userName_, jobTitle_, companyName_, lineManager_};
+  workbook::TDetailFlags keepStored{};
+  for (size_t i = 0; i < fields.size(); ++i) keepStored[i] = unread_[i] && fields[i]->text().isEmpty();
   const workbook::TUserDetails details{utf8(userName_->text()), utf8(jobTitle_->text()),
                                        utf8(companyName_->text()), utf8(lineManager_->text())};
-  const workbook::TSaveResult result = file_.SaveUserDetails(details);
+  const workbook::TSaveResult result = file_.SaveUserDetails(details, keepStored);
   if (result.charactersLost) {
     dialogs_.showWarning(QStringLiteral(
         "Some characters of the user details cannot be stored in the settings file and were "

@@ -1,8 +1,12 @@
 // TfrmSettings: the User Details dialog. Each showing loads the settings file afresh and puts
 // the four details into the fields; "OK" enciphers and writes them, "Cancel" writes nothing.
+// A detail that could not be read is shown empty and marked; it is written only when the user
+// types a new one.
 #pragma once
 
 #include <QDialog>
+
+#include <array>
 
 class QLineEdit;
 
@@ -24,10 +28,11 @@ class TfrmSettings : public QDialog {
   TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserSettings& settings,
                IDialogs& dialogs, QWidget* parent);
 
-  // Puts the loaded details into the four fields.
+  // Puts the loaded details into the four fields; a field whose detail could not be read is
+  // left empty with a note in it.
   void ShowUserDetails();
-  // "OK": writes the four fields as typed, then closes. A failed write is shown in the error
-  // box and the dialog stays open.
+  // "OK": writes the fields as typed, then closes; an unread detail whose field is still empty
+  // keeps its stored value. A failed write is shown in the error box and the dialog stays open.
   void SaveAndClose();
 
  protected:
@@ -41,6 +46,7 @@ class TfrmSettings : public QDialog {
   QLineEdit* jobTitle_ = nullptr;
   QLineEdit* companyName_ = nullptr;
   QLineEdit* lineManager_ = nullptr;
+  std::array<bool, 4> unread_{};  // per field: its detail could not be read at this showing
 };
 
 }  // namespace duetto::ui

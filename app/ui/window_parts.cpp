@@ -6,7 +6,10 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace duetto::ui {
 
@@ -41,6 +44,39 @@ void makeWhite(QWidget* widget) {
   palette.setColor(QPalette::Window, Qt::white);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
+}
+
+TTextPanel::TTextPanel(QLabel* label, int minHeight, int maxLines, QWidget* parent)
+    : QScrollArea(parent), label_(label), minHeight_(minHeight), maxLines_(maxLines) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setFocusPolicy(Qt::NoFocus);  // Tab goes past it, as past a plain label
+  setWidgetResizable(true);
+  label_->setContentsMargins(0, 0, 0, 6);  // the last line never touches what follows
+  setWidget(label_);
+  makeWhite(this);
+  makeWhite(viewport());
+  setFixedHeight(minHeight_);
+}
+
+void TTextPanel::FitText() {
+  const QMargins margins = label_->contentsMargins();
+  const int limit = std::max(minHeight_, label_->fontMetrics().lineSpacing() * maxLines_ +
+                                             margins.top() + margins.bottom());
+  const int needed = label_->heightForWidth(width());
+  setFixedHeight(std::clamp(needed, minHeight_, limit));
+}
+
+void TTextPanel::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  FitText();
+}
+
+void giveVisibleFocus(QWidget* widget) {
+  widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+  widget->setFocus(Qt::ShortcutFocusReason);
+  widget->update();  // it may have had the focus already, drawn without the frame
 }
 
 QString editorText(const QPlainTextEdit* editor) {

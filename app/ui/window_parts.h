@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QScrollArea>
 #include <QString>
 
 #include <string>
@@ -30,6 +31,28 @@ QFont makeFont(const char* family, int pointSize, bool bold = false);
 
 // Makes `widget` paint a white background.
 void makeWhite(QWidget* widget);
+
+// A word-wrapped label in a borderless panel that is at least `minHeight` pixels high and
+// grows with the text up to `maxLines` lines of the label's font; a longer text scrolls.
+class TTextPanel final : public QScrollArea {
+ public:
+  TTextPanel(QLabel* label, int minHeight, int maxLines, QWidget* parent);
+  // Fits the height to the label's text at the current width; call after changing the text.
+  void FitText();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QLabel* label_;
+  int minHeight_;
+  int maxLines_;
+};
+
+// Moves the keyboard focus to `widget` with the focus frame drawn, as after Tab. The style
+// draws that frame only in a window whose focus has moved by keyboard; a focus the program
+// moves unseen would send the user's next keys somewhere he does not expect.
+void giveVisibleFocus(QWidget* widget);
 
 // The editor's text exactly as typed, line breaks as "\n" (QPlainTextEdit::toPlainText would
 // also turn no-break spaces into plain ones, which would change the stored bytes).

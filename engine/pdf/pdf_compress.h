@@ -1,4 +1,5 @@
-// Flate compression of PDF streams (page content, font files) through zlib.
+// Flate compression of PDF streams (page content, font files) in the zlib format, through
+// libdeflate where the build has it and zlib otherwise.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@ enum TgtCompressionLevel { clFastest = 0, clNormal = 1, clMaxCompress = 2 };
 // The zlib level a selector stands for: clFastest stores (0), clNormal is best speed (1),
 // clMaxCompress is zlib's default level (6), not 9.
 int ZlibLevel(TgtCompressionLevel level);
+// The same level as a number 0 to 9 (zlib's default is 6), on the scale both libraries share.
+int DeflateLevel(TgtCompressionLevel level);
 
 // Deflates the whole source into target in the zlib format when enabled, or copies it
 // unchanged otherwise; returns the number of bytes appended to target.

@@ -9,6 +9,7 @@
 #include "codec/cp1252.h"
 #include "engine/errors.h"
 #include "engine/link_finder.h"
+#include "engine/pdf/pdf_image.h"
 #include "engine/pdf/pdf_text.h"
 
 namespace duetto::pdf {
@@ -95,9 +96,8 @@ std::unique_ptr<TgtPreferences> TgtCustomPDFEngine::PreferencesClass() const {
 
 TgtPDFPreferences& TgtCustomPDFEngine::PDFPreferences() { return static_cast<TgtPDFPreferences&>(Preferences()); }
 
-bool TgtCustomPDFEngine::IsImageFormatSupported(TgtImageFormat) {
-    // Pictures are not written into the file yet; refusing them here says so instead of
-    // dropping them silently.
+bool TgtCustomPDFEngine::IsImageFormatSupported(TgtImageFormat format) {
+    if (format == ifBMP || format == ifJPEG) return true;
     ShowMessage(kUnsupportedImage);
     return false;
 }
@@ -223,7 +223,7 @@ void TgtCustomPDFEngine::BeginPage() {
 
     // Background, painted on every page even when white.
     c += "\r\nq\r\n";
-    c += ColorToPDF(BackgroundColor());
+    AppendRGBToPDF(c, ColorToRGB(BackgroundColor()));
     c += " rg n 0.0000 0.0000 ";
     Num(c, pi.Width);
     c += ' ';
@@ -319,7 +319,14 @@ void TgtCustomPDFEngine::EndDocument() {
             res += "/F" + IntToStr(static_cast<long long>(i)) + " " + ObjectReference(d.fonts[i]->Info.ObjNum) + " ";
         res += ">>\r\n";
     }
-    res += "/ProcSet 4 0 R\r\n";
+    res += "/ProcSet 4 0 R";
+    if (!d.imageObjects.empty()) {
+        res += "/XObject <<";
+        for (std::size_t i = 0; i < d.imageObjects.size(); ++i)
+            res += " /Img" + IntToStr(static_cast<long long>(i + 1)) + " " + ObjectReference(d.imageObjects[i]);
+        res += " >>";
+    }
+    res += "\r\n";
     WriteObject(res, kResourcesObject, true);
 
     // Procedure set.
@@ -407,6 +414,9 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
 
     std::u16string text = item.Lines.front();
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
+    // Tabs and other control characters are drawn as the blanks they were measured as, so a
+    // viewer cannot give them a width of its own.
+    if (HasBlankedControls(text)) text = BlankControls(text);
 
     const int fontIndex = FindOrAddFont(item.Font);
     const TgtPDFFont& pdfFont = DocumentFont(fontIndex);
@@ -442,7 +452,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
                                   {x0 + w * cosA, top + w * sinA},
                                   {x0, top}};
         c += "\r\nq\r\n";
-        c += ColorToPDF(item.Brush.Color);
+        AppendRGBToPDF(c, ColorToRGB(item.Brush.Color));
         c += " rg ";
         for (int i = 0; i < 4; ++i) {
             Num(c, pts[i][0]);
@@ -477,7 +487,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
         c += " Ts";
     }
     c += "\r\n";
-    c += ColorToPDF(item.Font.Color);
+    AppendRGBToPDF(c, ColorToRGB(item.Font.Color));
     c += " rg\r\n/F";
     c += IntToStr(fontIndex);
     c += ' ';
@@ -497,7 +507,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
         }
         c += "Tm \r\n(";
     }
-    c += EscapePDFString(ansi);
+    AppendEscapedPDFString(c, ansi);
     c += ") Tj\r\nET Q ";
 
     if (PDFPreferences().EmbedTrueTypeFonts() == etfSubset && pdfFont.Info.Kind == 0 &&
@@ -511,7 +521,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
             const double u = d - position;  // below the top: top - (baseline + position)
             const double lx = x0 + u * sinA, ly = top - u * cosA;
             c += "\r\nq\r\n";
-            c += ColorToPDF(item.Font.Color);
+            AppendRGBToPDF(c, ColorToRGB(item.Font.Color));
             c += " RG ";
             Num(c, thickness);
             c += " w ";
@@ -529,7 +539,14 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
     }
     c += "\r\n";
 
-    if (PlainSheetPreferences().ActiveHyperLinks() && angle % 360 == 0) WriteLinkAnnotations(text, item.Font, x0, top, h);
+    if (PlainSheetPreferences().ActiveHyperLinks() && angle % 360 == 0) {
+        // Pieces of a wrapped address hold for the text as the paragraph gave it; a text that
+        // changed on the way (a page variable) is scanned on its own.
+        if (lineLinks_ && saved == item.Lines.front())
+            WriteLinkPieces(text, *lineLinks_, item.Font, x0, top, h);
+        else
+            WriteLinkAnnotations(text, item.Font, x0, top, h);
+    }
 }
 
 void TgtCustomPDFEngine::WriteLinkAnnotations(const std::u16string& text, const TFont& font, double x0, double top,
@@ -541,47 +558,198 @@ void TgtCustomPDFEngine::WriteLinkAnnotations(const std::u16string& text, const 
         const std::u16string link = FindNextLink(rest, p);
         if (link.empty() || p < 1) break;
         const int n = NextObjectNumber();
-        doc_->pageAnnotations += " " + ObjectReference(n);
         left += MeasureText(std::u16string_view(rest).substr(0, static_cast<std::size_t>(p - 1)), font).cx *
                 pointsPerPixel_;
-        const std::u16string trimmed = Trimmed(link);
-        const double right = left + MeasureText(trimmed, font).cx * pointsPerPixel_;
-
-        std::string action;
-        const std::string target = codec::encodeCp1252(trimmed);
-        if (link.find(u'@') != std::u16string::npos) {
-            std::string enc;
-            EncryptStringData("mailto:" + target, n, 0, enc);
-            action = "/S/URI /URI<" + HexEncode(enc) + ">\r\n";
-        } else if (link.find(u":\\") != std::u16string::npos) {
-            std::string path = codec::encodeCp1252(link);
-            const std::size_t colon = path.find(":\\");
-            path.replace(colon, 2, "/");
-            std::replace(path.begin(), path.end(), '\\', '/');
-            if (path.find('/') != std::string::npos && path.find("..") == std::string::npos) path.insert(0, "/");
-            // Escaped, so that a path holding "(", ")" or "\" cannot break the string.
-            action = "/Type /Action/S /Launch/F (" + EscapePDFString(path) + ") /NewWindow true";
-        } else {
-            std::string enc;
-            EncryptStringData(target, n, 0, enc);
-            action = "/S/URI /URI<" + HexEncode(enc) + ">\r\n";
-        }
-        std::string body = "/Type/Annot/Border []/H/I/Subtype/Link/F 0/C [11 00 01]/Rect [";
-        Num(body, left);
-        body += ' ';
-        Num(body, top);
-        body += ' ';
-        Num(body, right);
-        body += ' ';
-        Num(body, top - h);
-        body += "]\r\n/A\r\n<<\r\n" + action + ">>";
-        WriteObject(body, n, true);
+        const double right = left + MeasureText(Trimmed(link), font).cx * pointsPerPixel_;
+        WriteLinkAnnotation(link, left, right, top, h, n);
 
         left = right;
         const std::size_t next = static_cast<std::size_t>(p - 1) + link.size();
         if (next >= rest.size()) break;
         rest.erase(0, next);
     }
+}
+
+// A line that holds pieces of addresses wrapped over several lines: each piece gets its own
+// annotation going to the whole address; links wholly inside the rest of the line are found
+// as on any other line.
+void TgtCustomPDFEngine::WriteLinkPieces(const std::u16string& text, const std::vector<LinkPiece>& pieces,
+                                         const TFont& font, double x0, double top, double h) {
+    std::vector<LinkPiece> all = pieces;
+    std::size_t from = 0, to = text.size();
+    for (const LinkPiece& piece : pieces) {
+        if (piece.Start == 0) from = std::max(from, piece.Length);
+        if (piece.Start + piece.Length >= text.size()) to = std::min(to, piece.Start);
+    }
+    if (from < to) {
+        const std::u16string middle = text.substr(from, to - from);
+        int p = 0;
+        for (;;) {
+            const std::u16string link = FindNextLink(middle, p);
+            if (link.empty() || p < 1) break;
+            all.push_back({from + static_cast<std::size_t>(p - 1), link.size(), link});
+            p += static_cast<int>(link.size());
+        }
+    }
+    std::sort(all.begin(), all.end(), [](const LinkPiece& a, const LinkPiece& b) { return a.Start < b.Start; });
+    for (const LinkPiece& piece : all) {
+        const int n = NextObjectNumber();
+        const std::u16string_view shown = std::u16string_view(text).substr(piece.Start, piece.Length);
+        const double left = x0 + MeasureText(std::u16string_view(text).substr(0, piece.Start), font).cx * pointsPerPixel_;
+        const double right = left + MeasureText(Trimmed(shown), font).cx * pointsPerPixel_;
+        WriteLinkAnnotation(piece.Target, left, right, top, h, n);
+    }
+}
+
+void TgtCustomPDFEngine::WriteLinkAnnotation(const std::u16string& link, double left, double right, double top,
+                                             double h, int n) {
+    doc_->pageAnnotations += " " + ObjectReference(n);
+    std::string action;
+    const std::string target = codec::encodeCp1252(Trimmed(link));
+    if (link.find(u'@') != std::u16string::npos) {
+        std::string enc;
+        EncryptStringData("mailto:" + target, n, 0, enc);
+        action = "/S/URI /URI<" + HexEncode(enc) + ">\r\n";
+    } else if (link.find(u":\\") != std::u16string::npos) {
+        std::string path = codec::encodeCp1252(link);
+        const std::size_t colon = path.find(":\\");
+        path.replace(colon, 2, "/");
+        std::replace(path.begin(), path.end(), '\\', '/');
+        if (path.find('/') != std::string::npos && path.find("..") == std::string::npos) path.insert(0, "/");
+        // Escaped, so that a path holding "(", ")" or "\" cannot break the string.
+        action = "/Type /Action/S /Launch/F (" + EscapePDFString(path) + ") /NewWindow true";
+    } else {
+        std::string enc;
+        EncryptStringData(target, n, 0, enc);
+        action = "/S/URI /URI<" + HexEncode(enc) + ">\r\n";
+    }
+    std::string body = "/Type/Annot/Border []/H/I/Subtype/Link/F 0/C [11 00 01]/Rect [";
+    Num(body, left);
+    body += ' ';
+    Num(body, top);
+    body += ' ';
+    Num(body, right);
+    body += ' ';
+    Num(body, top - h);
+    body += "]\r\n/A\r\n<<\r\n" + action + ">>";
+    WriteObject(body, n, true);
+}
+
+// Paragraphs: an address too long for its line is cut over several lines. Each line piece of
+// it is linked to the whole address; a paragraph without such an address is drawn line by line
+// as the engine places it.
+void TgtCustomPDFEngine::RenderParagraphItem(TgtParagraphItem& item) {
+    if (!PlainSheetPreferences().ActiveHyperLinks() || item.Lines.size() < 2) {
+        TgtCustomPlainsheetEngine::RenderParagraphItem(item);
+        return;
+    }
+    // The lines as the writer draws them (controls as blanks), joined as they were written.
+    std::u16string joined;
+    std::vector<std::size_t> lineStart, textStart, textEnd;
+    for (const std::u16string& raw : item.Lines) {
+        const std::u16string line = BlankControls(raw);
+        const std::u16string trimmed = Trimmed(line);
+        std::size_t lead = 0;
+        while (lead < line.size() && line[lead] <= u' ') ++lead;
+        lineStart.push_back(joined.size());
+        textStart.push_back(joined.size() + lead);
+        textEnd.push_back(joined.size() + lead + trimmed.size());
+        joined += line;
+    }
+    auto lineOf = [&](std::size_t at) {
+        return static_cast<std::size_t>(std::upper_bound(lineStart.begin(), lineStart.end(), at) - lineStart.begin()) - 1;
+    };
+    std::vector<std::vector<LinkPiece>> pieces(item.Lines.size());
+    bool wrapped = false;
+    int p = 0;
+    for (;;) {
+        const std::u16string link = FindNextLink(joined, p);
+        if (link.empty() || p < 1) break;
+        const std::size_t start = static_cast<std::size_t>(p - 1), end = start + link.size();
+        const std::size_t first = lineOf(start), last = lineOf(end - 1);
+        if (first != last) {
+            wrapped = true;
+            for (std::size_t i = first; i <= last; ++i) {
+                const std::size_t a = std::max(start, textStart[i]), b = std::min(end, textEnd[i]);
+                if (a < b) pieces[i].push_back({a - textStart[i], b - a, link});
+            }
+        }
+        p += static_cast<int>(link.size());
+    }
+    std::vector<TgtPlacedLine> placed;
+    if (wrapped) placed = PlaceParagraphLines(item);
+    if (!wrapped || placed.size() != item.Lines.size()) {
+        // Justified lines are placed word by word; their pieces keep the links of the line alone.
+        TgtCustomPlainsheetEngine::RenderParagraphItem(item);
+        return;
+    }
+    TgtTextItem scratch;
+    scratch.Font = item.Font;
+    scratch.Brush = item.Brush;
+    scratch.TextEffects = item.TextEffects;
+    struct Clear {
+        const std::vector<LinkPiece>*& pieces;
+        ~Clear() { pieces = nullptr; }
+    } clear{lineLinks_};
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        scratch.X = placed[i].X;
+        scratch.Y = placed[i].Y;
+        scratch.Lines.assign(1, std::move(placed[i].Text));
+        lineLinks_ = pieces[i].empty() ? nullptr : &pieces[i];
+        RenderTextItem(scratch);
+    }
+}
+
+// ---- Images ---------------------------------------------------------------------------------
+
+// An image object is written at its first use, straight into the file like a link annotation;
+// every later use of the same list image draws the same object.
+int TgtCustomPDFEngine::WriteImageObject(const TPdfImage& image) {
+    const int n = NextObjectNumber();
+    WriteObject(image.Dictionary + "/Length " + IntToStr(static_cast<long long>(image.Data.size())) + "\r\n", n, false);
+    std::string data = image.Data;
+    EncryptStreamData(data, 0, n);
+    PdfObjectWriter& w = *doc_->writer;
+    w.Write("stream\r\n");
+    w.Write(data);
+    w.Write("\r\nendstream\r\nendobj\r\n");
+    doc_->imageObjects.push_back(n);
+    return static_cast<int>(doc_->imageObjects.size() - 1);
+}
+
+void TgtCustomPDFEngine::DrawImageObject(int slot, const TgtRect& rect) {
+    std::string& c = doc_->pageContent;
+    c += "\r\nq\r\n";
+    Num(c, (rect.Right - rect.Left) * pointsPerPixel_);
+    c += " 0 0 ";
+    Num(c, (rect.Bottom - rect.Top) * pointsPerPixel_);
+    c += ' ';
+    AppendPoint(c, rect.Left, rect.Bottom);
+    c += " cm /Img" + IntToStr(slot + 1) + " Do\r\nQ";
+}
+
+void TgtCustomPDFEngine::RenderImageItem(TgtImageItem& item) {
+    const TGraphic* graphic = Image(item.ImageIndex);
+    if (!graphic) return;
+    auto [it, first] = doc_->listImageSlots.try_emplace(item.ImageIndex, -1);
+    if (first) {
+        const auto image = PdfImageOf(*graphic);
+        if (image) {
+            it->second = WriteImageObject(*image);
+        } else if (!graphic->Empty()) {
+            ShowMessage(kUnsupportedImage);  // icons and metafiles: said once, not dropped silently
+        }
+    }
+    if (it->second >= 0) DrawImageObject(it->second, item.Rect);
+}
+
+void TgtCustomPDFEngine::RenderImageStreamItem(TgtImageStream& item) {
+    const auto image = PdfImageOfFile(item.Data, item.Format);
+    if (!image) {
+        ShowMessage(kUnsupportedImage);
+        return;
+    }
+    DrawImageObject(WriteImageObject(*image), item.Rect);
 }
 
 // ---- Lines and shapes ---------------------------------------------------------------------
@@ -597,7 +765,7 @@ void TgtCustomPDFEngine::RenderLine(const TPen& pen, double x1, double y1, doubl
     }
     Num(c, pen.Width * pointsPerPixel_);
     c += " w ";
-    c += ColorToPDF(pen.Color);
+    AppendRGBToPDF(c, ColorToRGB(pen.Color));
     c += " RG ";
     AppendPoint(c, x1, y1);
     c += " m ";
@@ -611,7 +779,7 @@ void TgtCustomPDFEngine::AppendShape(const std::string& path, bool closed, const
     std::string& c = doc_->pageContent;
     c += "\r\nq\r\n";
     if (SolidBrush(brush)) {
-        c += ColorToPDF(brush->Color);
+        AppendRGBToPDF(c, ColorToRGB(brush->Color));
         c += " rg ";
         c += path;
         c += " f ";
@@ -624,7 +792,7 @@ void TgtCustomPDFEngine::AppendShape(const std::string& path, bool closed, const
         }
         Num(c, pen->Width * pointsPerPixel_);
         c += " w ";
-        c += ColorToPDF(pen->Color);
+        AppendRGBToPDF(c, ColorToRGB(pen->Color));
         c += " RG ";
         c += path;
         c += closed ? " s" : " S";

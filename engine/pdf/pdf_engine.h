@@ -20,6 +20,7 @@
 #include "engine/document_engine.h"
 #include "engine/pdf/pdf_compress.h"
 #include "engine/pdf/pdf_font.h"
+#include "engine/pdf/pdf_image.h"
 #include "engine/pdf/pdf_object_writer.h"
 
 namespace duetto::pdf {
@@ -98,6 +99,9 @@ public:
     void EndPage() override;
     void EndDocument() override;
     void RenderTextItem(engine::TgtTextItem& item) override;
+    void RenderParagraphItem(engine::TgtParagraphItem& item) override;
+    void RenderImageItem(engine::TgtImageItem& item) override;
+    void RenderImageStreamItem(engine::TgtImageStream& item) override;
     void RenderLine(const engine::TPen& pen, double x1, double y1, double x2, double y2) override;
     void RenderRectangle(const engine::TPen& pen, const engine::TBrush& brush, double x1, double y1, double x2,
                          double y2) override;
@@ -163,6 +167,8 @@ private:
         std::string pageAnnotations;
         std::string creationDate;
         std::string scratch;  // compressed content of the page being finished
+        std::vector<int> imageObjects;       // object numbers of /Img1, /Img2, ...
+        std::map<int, int> listImageSlots;   // image list index -> position in imageObjects, -1 refused
         bool catalogWritten = false;
     };
     using FaceKey = std::tuple<std::string, std::uint8_t, bool, bool>;
@@ -171,8 +177,20 @@ private:
     const FaceMetrics& Face(const engine::TFont& font);
     const TgtPageInfo* CurrentPageInfo() const;
     void AppendPoint(std::string& out, double x, double y) const;  // "x y" in points from pixels
+    // A piece of a text item that belongs to a link: characters [Start, Start + Length) of the
+    // item's text, and the whole address the link goes to.
+    struct LinkPiece {
+        std::size_t Start = 0;
+        std::size_t Length = 0;
+        std::u16string Target;
+    };
     void WriteLinkAnnotations(const std::u16string& text, const engine::TFont& font, double x0, double top,
                               double h);
+    void WriteLinkPieces(const std::u16string& text, const std::vector<LinkPiece>& pieces, const engine::TFont& font,
+                         double x0, double top, double h);
+    void WriteLinkAnnotation(const std::u16string& link, double left, double right, double top, double h, int n);
+    int WriteImageObject(const TPdfImage& image);  // its position in imageObjects
+    void DrawImageObject(int slot, const engine::TgtRect& rect);
     void AppendShape(const std::string& path, bool closed, const engine::TPen* pen, const engine::TBrush* brush);
     std::string EllipsePath(double x1, double y1, double x2, double y2) const;
     std::string ArcPath(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
@@ -186,6 +204,9 @@ private:
     std::unique_ptr<DocumentState> doc_;
     std::map<FaceKey, FaceMetrics> faces_;  // measured faces, kept across documents
     std::vector<int> unwrittenObjects_;
+    // Pieces of addresses that run over from or into neighbouring lines, for the paragraph line
+    // being rendered; null outside such a line.
+    const std::vector<LinkPiece>* lineLinks_ = nullptr;
 };
 
 class TgtExPDFEngine : public TgtCustomPDFEngine {

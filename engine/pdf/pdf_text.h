@@ -27,6 +27,8 @@ void AppendRGBToPDF(std::string& out, std::uint32_t rgb);
 
 // Backslash-escapes "(", ")", "\" and the control bytes CR, LF, TAB, BS and FF.
 std::string EscapePDFString(std::string_view text);
+// Appends EscapePDFString(text) to out without a temporary string (hot path of page content).
+void AppendEscapedPDFString(std::string& out, std::string_view text);
 // Two uppercase hexadecimal digits per byte.
 std::string HexEncode(std::string_view bytes);
 // "FEFF" followed by four uppercase hexadecimal digits per UTF-16 code unit.

@@ -2,6 +2,7 @@
 // fixed-position text, drawing objects and pictures.
 #include "engine/rtf/rtf_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -27,6 +28,7 @@ struct TgtRTFEngine::WriterState {
   std::u16string lastText;
   double lastX = 0;
   double lastY = 0;
+  double bodyBottom = 0;  // lowest paragraph bottom of the page body, engine pixels
 };
 
 void TgtRTFPreferences::Assign(const TgtPreferences& source) {
@@ -179,6 +181,7 @@ void TgtRTFEngine::BeginPage() {
     b += BorderSpec(ctx, border.Style, border.Width, border.Color);
   }
   b += "\r\n{";
+  s.bodyBottom = 0;
 }
 
 void TgtRTFEngine::EndPage() {
@@ -191,7 +194,12 @@ void TgtRTFEngine::EndPage() {
     s.body += "{\\footer " + s.footer + "}";
     s.footer.clear();
   }
-  s.body += "\\par}\\sect";
+  // The page group closes with an empty paragraph in the reader's default font. On a page the
+  // engine has filled to less than an inch from the body's bottom, that paragraph would not fit
+  // in the reader and would open a page of its own: there it is left out.
+  const TgtPageSettings& page = CurrentPageSettings();
+  const double bodyEnd = page.HeightPx() - page.FooterHeightPx() - page.BottomMarginPx();
+  s.body += bodyEnd - s.bodyBottom < PixelsPerInch() ? "}\\sect" : "\\par}\\sect";
   TgtCustomPlainsheetEngine::EndPage();
 }
 
@@ -246,13 +254,18 @@ void TgtRTFEngine::RenderParagraphItem(TgtParagraphItem& item) {
       {"\\li", f.LeftIndentPx()},
       {"\\ri", f.RightIndentPx()},
       {"\\sb", f.BeforeSpacePx()},
-      {"\\sl", LineHeight(item.Font) * f.LineSpacing()},
   };
   for (const auto& [word, pixels] : lengths) {
     out += word;
     AppendInt(out, ctx.Twips(pixels));
   }
+  // An empty paragraph of the page body takes no line in the engine's layout, only its space
+  // before; an exact line of one twip keeps it that small in the reader.
+  const bool emptyBodyParagraph = item.Lines.empty() && BandBeingRendered() == bandBody;
+  out += "\\sl";
+  AppendInt(out, emptyBodyParagraph ? -1 : ctx.Twips(LineHeight(item.Font) * f.LineSpacing()));
   out += "\\slmult0";
+  if (BandBeingRendered() == bandBody) s.bodyBottom = std::max(s.bodyBottom, item.Y + item.Height);
 
   // The border words are built whether or not a side is drawn, so the border colour takes its
   // place in the colour table before the shading and font colours of the paragraph.

@@ -5,11 +5,18 @@
 #include <cmath>
 
 #include "codec/cp1252.h"
+#include "engine/text_measure.h"
 
 namespace duetto::rtf {
 
 void AppendEscapedRtfText(std::string& out, std::string_view ansi) {
   for (char c : ansi) {
+    if (c >= 0 && c < 0x20 && c != '\r' && c != '\n') {
+      // As the engine measured it: a tab as four blanks, another control as one; unbreakable,
+      // because the engine did not break the line there either.
+      for (int n = c == '\t' ? engine::kTabBlanks : 1; n > 0; --n) out += "\\~";
+      continue;
+    }
     if (c == '\\' || c == '{' || c == '}') out += '\\';
     out += c;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "agenda_test_support.h"
 #include "app/core/about_info.h"
 #include "app/core/agenda_builder.h"
+#include "engine/pdf/pdf_engine.h"
 #include "codec/cp1252.h"
 #include "config/build_config.h"
 #include "engine/document_engine.h"
@@ -341,7 +343,11 @@ TEST_F(AgendaBuilderTest, FailuresEndTheRunWithTheErrorMessage) {
         std::function<void(const fs::path&)> spoil;
     };
     const std::vector<Case> cases{
-        {"settings file missing", [](const fs::path& dir) { fs::remove(dir / "userSettings.ini"); }},
+        {"user detail damaged",
+         [](const fs::path& dir) {
+             std::ofstream(dir / "userSettings.ini", std::ios::binary | std::ios::trunc)
+                 << "[User]\r\nuserName=AAAA\r\n";
+         }},
         {"answer file unreadable",
          [](const fs::path& dir) {
              fs::remove(dir / "answer2_this.txt");
@@ -421,6 +427,15 @@ TEST_F(AgendaBuilderTest, LongAnswersFlowOverSeveralPagesWithTheFooterOnEach) {
 TEST_F(AgendaBuilderTest, UnknownExtensionFails) {
     EXPECT_EQ(Build(SmallMeeting(), "doc").outcome, TAgendaOutcome::Failed);
     EXPECT_THROW(CreateReportEngine("doc"), std::invalid_argument);
+}
+
+// The agenda's page content is deflated, at the fast level.
+TEST_F(AgendaBuilderTest, PdfEngineDeflatesAtTheFastLevel) {
+    auto engine = CreateReportEngine("pdf");
+    auto* pdfEngine = dynamic_cast<pdf::TgtPDFEngine*>(engine.get());
+    ASSERT_NE(pdfEngine, nullptr);
+    EXPECT_TRUE(pdfEngine->Compression().Enabled);
+    EXPECT_EQ(pdfEngine->Compression().Level, pdf::clNormal);
 }
 
 }  // namespace

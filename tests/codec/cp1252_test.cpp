@@ -41,8 +41,14 @@ TEST(Cp1252, UnrepresentableCharactersBecomeOneQuestionMarkEach) {
     bool lossy = !c.lossy;
     EXPECT_EQ(encodeCp1252FromUtf8(c.utf8, &lossy), c.expected) << c.utf8;
     EXPECT_EQ(lossy, c.lossy) << c.utf8;
-    EXPECT_EQ(encodeCp1252(utf8ToUtf16(c.utf8)), c.expected) << c.utf8;
+    lossy = !c.lossy;
+    EXPECT_EQ(encodeCp1252(utf8ToUtf16(c.utf8), &lossy), c.expected) << c.utf8;
+    EXPECT_EQ(lossy, c.lossy) << c.utf8;
   }
+  // UTF-16 that no UTF-8 can carry: lone surrogates, each one '?', between plain text.
+  bool lossy = false;
+  EXPECT_EQ(encodeCp1252(std::u16string{u'a', char16_t(0xDC00), u'\u00E9', char16_t(0xD800)}, &lossy), "a?\xE9?");
+  EXPECT_TRUE(lossy);
 }
 
 TEST(Cp1252, Utf16RoundTripKeepsSurrogatePairsAndReplacesLoneSurrogates) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/text_measure.h"
 
@@ -49,6 +50,28 @@ TEST(FreeTypeMeasurer, WidthIsTheSumOfWholePixelAdvances) {
   EXPECT_EQ(measurer.CharAdvance(u' ', font, 96) * 4, measurer.TextExtent(u"    ", font, 96).cx);
   // Twice the resolution, (about) twice the width.
   EXPECT_NEAR(measurer.TextExtent(text, font, 192).cx, 2.0 * sum, 0.1 * sum);
+}
+
+// Per-character advances add up to the whole text's width, also into a vector reused from a
+// longer text, for pairs of surrogates (the second half 0) and for a lone half, measured alike
+// the first and the second time (it is not kept in the table of known advances).
+TEST(FreeTypeMeasurer, CharAdvancesSumToTheTextWidth) {
+  TFreeTypeTextMeasurer measurer;
+  TFont font;
+  std::vector<int> advances(40, 999);
+  const std::u16string texts[] = {
+      u"Plain words, then a pair \U0001F600 and more",
+      std::u16string{u'a', char16_t(0xD83D), char16_t(0xDE00), u'b'},
+      std::u16string{u'x', char16_t(0xD800), u'y', char16_t(0xDC00)},
+      std::u16string{u'x', char16_t(0xD800), u'y', char16_t(0xDC00)},
+  };
+  for (const std::u16string& text : texts) {
+    measurer.CharAdvances(text, font, 96, advances);
+    ASSERT_EQ(advances.size(), text.size());
+    int sum = 0;
+    for (int a : advances) sum += a;
+    EXPECT_EQ(sum, measurer.TextExtent(text, font, 96).cx);
+  }
 }
 
 // A font file FreeType cannot open fails every measurement the same way, the second as well as

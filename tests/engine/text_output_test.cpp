@@ -3,6 +3,7 @@
 // Every character is 7 pixels wide and every text 16 pixels high (fixed-width measurer).
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <sstream>
 
 #include "codec/cp1252.h"
@@ -118,6 +119,7 @@ TEST(WordWrap, Cases) {
       {u"ends\r\n", 1000, 1000, {u"ends\r\n"}},             // the empty last line is removed
       {u"", 1000, 1000, {}},
       {u"anything", 1000, 0, {}},                           // no width: nothing done
+      {u"x\ty z", 49, 49, {u"x\ty ", u"z"}},                  // a tab is four blanks wide, not a break
   };
   TgtRecordingEngine engine;
   for (const Row& r : rows) {
@@ -295,6 +297,25 @@ TEST(Measure, TextWidthAndHeightInCallerUnits) {
   EXPECT_DOUBLE_EQ(engine.TextHeight(u"abc"), 16 / kMM);
   // Characters outside the single-byte code page measure as "?": one character each.
   EXPECT_DOUBLE_EQ(engine.TextWidth(u"\u4E2D\U0001F600"), 14 / kMM);
+}
+
+// A tab measures as four blanks and every other control character below 32 but CR and LF as
+// one, so the width of a text is still the sum of its characters' widths.
+TEST(Measure, TabsAndControlCharactersMeasureAsBlanks) {
+  TgtRecordingEngine engine;
+  const TFont& font = engine.Font();
+  EXPECT_EQ(engine.MeasureText(u"\t", font).cx, engine.MeasureText(u"    ", font).cx);
+  EXPECT_EQ(engine.MeasureText(u"a\tb\t", font).cx, 70);
+  for (char16_t c : {u'\0', u'\x01', u'\x08', u'\x0B', u'\x0C', u'\x1B', u'\x1F'})
+    EXPECT_EQ(engine.MeasureText(std::u16string(1, c), font).cx, 7) << int(c);
+  EXPECT_EQ(engine.MeasureText(u"\u00E9\t\u4E2D", font).cx, 42);
+  EXPECT_EQ(BlankControls(u"a\tb\x01\r\n"), u"a    b \r\n");
+  // Per-character advances, as the line breaker adds them up, give the same widths.
+  for (std::u16string text : {u"a\tb\t", u"\x01x\x1B\t\u00E9", u"\t\t"}) {
+    std::vector<int> advances;
+    engine.MeasureAdvances(text, font, advances);
+    EXPECT_EQ(std::accumulate(advances.begin(), advances.end(), 0), engine.MeasureText(text, font).cx);
+  }
 }
 
 TEST(Rotation, StoredModulo360AndStackedText) {

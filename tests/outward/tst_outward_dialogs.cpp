@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +31,7 @@
 #include "app/ui/help_viewer.h"
 #include "config/build_config.h"
 #include "net/http_client.h"
+#include "tests/ui/test_support.h"
 
 namespace duetto::ui {
 namespace {
@@ -42,7 +46,7 @@ class RecordingDialogs final : public IDialogs {
  public:
   QStringList warnings;
   QStringList errors;
-  bool askYesNo(MessageIcon, const QString&, const QString&) override { return false; }
+  Answer askYesNo(MessageIcon, const QString&, const QString&, Answer) override { return Answer::No; }
   void showError(const QString& text) override { errors.append(text); }
   void showWarning(const QString& text) override { warnings.append(text); }
   QString chooseSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
@@ -110,6 +114,84 @@ class TestOutwardDialogs : public QObject {
     }
     QCOMPARE(form.downloadButton()->text(), QStringLiteral("&Go to Download Web Site"));
     QCOMPARE(form.closeButton()->text(), QStringLiteral("&Close"));
+  }
+
+  void checkFormKeys_data() {
+    QTest::addColumn<QByteArray>("button");  // the focused button; empty: the first version line
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("download");
+    QTest::newRow("Enter on the focused download button") << QByteArray("btnDownload") << int(Qt::Key_Return) << true;
+    QTest::newRow("Enter on the focused Close") << QByteArray("btnClose") << int(Qt::Key_Return) << false;
+    QTest::newRow("keypad Enter on the focused Close") << QByteArray("btnClose") << int(Qt::Key_Enter) << false;
+    QTest::newRow("Space on the focused Close") << QByteArray("btnClose") << int(Qt::Key_Space) << false;
+    QTest::newRow("Escape") << QByteArray("btnDownload") << int(Qt::Key_Escape) << false;
+  }
+  // Enter presses the focused button and only that one: on "&Close" it closes without the
+  // download page (the dialog is rejected; only an accepted dialog opens the page).
+  void checkFormKeys() {
+    QFETCH(QByteArray, button);
+    QFETCH(int, key);
+    QFETCH(bool, download);
+    TCheckForm form;
+    form.SetVersions(QStringLiteral("Your Version: 1.0.0.1"), QStringLiteral("Currently Available Version: 1.0.0.2"));
+    bool closed = false;
+    const auto fired = whenShown(&form, [&] {
+      auto* focused = form.findChild<QPushButton*>(QString::fromLatin1(button));
+      focused->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(focused, Qt::Key(key));
+      closed = !form.isVisible();
+      if (!closed) form.done(-1);
+    });
+    const int result = form.exec();
+    QVERIFY(*fired);
+    QVERIFY(closed);
+    QCOMPARE(result == QDialog::Accepted, download);
+  }
+
+  void checkFormShowsLongVersionsWhole_data() {
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("grows");
+    QTest::addColumn<bool>("scrolls");  // sideways: a word wider than the screen
+    QTest::newRow("short") << QStringLiteral("1.0.0.2") << false << false;
+    QTest::newRow("markup") << QStringLiteral("<b>2.0</b> &amp; <h1>more</h1>") << true << false;
+    QTest::newRow("long") << QStringLiteral("2.0.0.17 beta (12 December 2026), with the new history window")
+                          << true << false;
+    QTest::newRow("many words")
+        << QStringLiteral("2.0 ") + QStringLiteral("and a long note from the server ").repeated(12) << true << false;
+    QTest::newRow("one long word") << QStringLiteral("2.0-").repeated(60) << true << true;
+  }
+  // The dialog keeps 335 x 220 as its least size and grows (up to the screen, then scrolls)
+  // so that both lines show whole; their texts are shown as sent, never as markup.
+  void checkFormShowsLongVersionsWhole() {
+    QFETCH(QString, version);
+    QFETCH(bool, grows);
+    QFETCH(bool, scrolls);
+    TCheckForm form;
+    form.SetVersions(QStringLiteral("Your Version: 1.0.0.1"), QStringLiteral("Currently Available Version: ") + version);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QCOMPARE(form.minimumSize(), form.maximumSize());  // a fixed border, as before
+    QVERIFY(form.width() >= 335 && form.height() >= 220);
+    QCOMPARE(form.size() != QSize(335, 220), grows);
+    QVERIFY(form.width() <= form.screen()->availableGeometry().width());
+    for (QLabel* line : {form.NOWVERSION(), form.CURVERSION()}) {
+      QVERIFY(test::drawsAsPlainText(line));
+      // Every word fits the line's width, and all its wrapped lines its height; what lies
+      // outside the dialog's view can be scrolled to.
+      int widestWord = 0;
+      for (const QString& word : line->text().split(' ')) {
+        widestWord = std::max(widestWord, line->fontMetrics().horizontalAdvance(word));
+      }
+      QVERIFY2(line->width() >= widestWord, qPrintable(line->objectName()));
+      QVERIFY(line->height() >= line->heightForWidth(line->width()));
+      auto* area = qobject_cast<QScrollArea*>(line->parentWidget()->parentWidget()->parentWidget());
+      QVERIFY(area);
+      const QRect inView = QRect(line->mapTo(area->widget(), QPoint()), line->size());
+      QVERIFY(QRect(QPoint(), area->widget()->size()).contains(inView));
+      QCOMPARE(area->horizontalScrollBar()->isVisible(), scrolls);
+      QVERIFY(!area->verticalScrollBar()->isVisible());
+    }
   }
 
   void checkForUpdatesShowsVersionsAndOpensTheDownloadPage_data() {

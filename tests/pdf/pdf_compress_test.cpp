@@ -1,4 +1,5 @@
-// Flate compression: the level table and a round trip through zlib.
+// Flate compression: the level table, and every stream read back by zlib's own inflate
+// whichever library deflated it.
 #include "engine/pdf/pdf_compress.h"
 
 #include <zlib.h>
@@ -22,6 +23,9 @@ TEST(CompressStream, LevelSelectorsMapToZlibLevels) {
     EXPECT_EQ(ZlibLevel(clFastest), 0);
     EXPECT_EQ(ZlibLevel(clNormal), 1);
     EXPECT_EQ(ZlibLevel(clMaxCompress), Z_DEFAULT_COMPRESSION);
+    EXPECT_EQ(DeflateLevel(clFastest), 0);
+    EXPECT_EQ(DeflateLevel(clNormal), 1);
+    EXPECT_EQ(DeflateLevel(clMaxCompress), 6);
 }
 
 TEST(CompressStream, RoundTripsAtEveryLevelAndAppendsToTarget) {

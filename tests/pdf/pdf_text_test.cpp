@@ -1,9 +1,15 @@
 // Numbers, colours, strings and dates as the PDF writer puts them into the file.
 #include "engine/pdf/pdf_text.h"
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <locale>
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +32,7 @@ TEST(FormatPDFNumber, FourDecimalsPointAndNoGroupingWhateverTheLocale) {
         {612, "612.0000"},         {-1.5, "-1.5000"},     {601.02, "601.0200"},
         {850.0104, "850.0104"},    {0, "0.0000"},         {1234567.25, "1234567.2500"},
         {0.00004, "0.0000"},       {-0.00004, "0.0000"},  {-0.00006, "-0.0001"},
+        {-0.0, "0.0000"},
         {0.75, "0.7500"},          {1.0 / 3.0, "0.3333"}, {2.0 / 3.0, "0.6667"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatPDFNumber(c.value), c.text) << c.value;
@@ -39,6 +46,55 @@ TEST(FormatPDFNumber, HugeValuesAreWrittenInFull) {
         std::snprintf(expected, sizeof expected, "%.4f", v);
         EXPECT_EQ(FormatPDFNumber(v), expected);
     }
+}
+
+// The number formatter against the standard library's correctly rounded fixed notation, on
+// every value where rounding can go wrong: every exact tie (odd multiples of 1/32 are the only
+// doubles halfway between two ten-thousandths), the neighbours on both sides of each rounding
+// boundary, every binary fraction of a fine grid, values across the whole exponent range, and
+// the limits of the fast path.
+TEST(FormatPDFNumber, SameTextAsTheStandardFixedNotationEverywhere) {
+    auto expected = [](double x) {
+        if (!std::isfinite(x)) x = 0.0;
+        if (x <= 0 && x > -0.00005) x = 0.0;
+        char buf[400];
+        auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 4);
+        return std::string(buf, res.ptr);
+    };
+    std::size_t checked = 0, failed = 0;
+    std::string got;
+    auto check = [&](double x) {
+        for (double v : {x, -x}) {
+            got.clear();
+            AppendPDFNumber(got, v);
+            ++checked;
+            if (got != expected(v) && ++failed <= 10)
+                ADD_FAILURE() << std::hexfloat << v << std::defaultfloat << ": " << got << " != " << expected(v);
+        }
+    };
+    // Every multiple of 1/64 up to 32768: all ties and their even and odd neighbours.
+    for (std::int64_t k = 0; k <= (std::int64_t{1} << 21); ++k) check(static_cast<double>(k) / 64.0);
+    // Both sides of the boundaries n + 0.5 ten-thousandths, spread over many magnitudes.
+    for (std::int64_t n = 0; n < 200000; ++n) {
+        for (std::int64_t scale : {std::int64_t{1}, std::int64_t{997}, std::int64_t{1000003}, std::int64_t{4999999999}}) {
+            const double boundary = (static_cast<double>(n * scale) + 0.5) / 10000.0;
+            check(std::nextafter(boundary, 0.0));
+            check(boundary);
+            check(std::nextafter(boundary, 1e300));
+        }
+    }
+    // Random doubles over the whole range of exponents that matter, and beyond the fast path.
+    std::mt19937_64 random(20240601);
+    for (int i = 0; i < 400000; ++i) {
+        const std::uint64_t mantissa = random() & ((std::uint64_t{1} << 52) - 1);
+        const std::uint64_t exponent = 1023 - 60 + random() % 120;  // 2^-60 .. 2^60
+        check(std::bit_cast<double>((exponent << 52) | mantissa));
+    }
+    for (double v : {0.0, 5e-324, 2.2250738585072014e-308, 0.00005, 0.00015, 1e-5, 0.99995, 9.99995,
+                     999999999999999.9, 1e15, std::nextafter(1e15, 0.0), 1e15 + 2, 9007199254740993.0,
+                     1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        check(v);
+    EXPECT_EQ(failed, 0u) << "of " << checked;
 }
 
 TEST(RGBToPDF, ComponentsInRedGreenBlueOrder) {

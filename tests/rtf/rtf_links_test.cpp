@@ -39,6 +39,16 @@ TEST(RtfLinks, PrefixByKindOfToken) {
   }
 }
 
+// Code page bytes of typographic quotes and a bullet stand before the address: each address
+// still gets its field, and so does the one after it.
+TEST(RtfLinks, AddressesBehindTypographicPunctuation) {
+  TRtfColorRegistry colors;
+  EXPECT_EQ(LinkifyRtf("Contact \x93jane@example.com\x94 or www.example.org, \x95" "bob@example.org", colors),
+            "Contact \x93" + Field("mailto:jane@example.com", "jane@example.com") + "\x94 or " +
+                Field("http://www.example.org", "www.example.org") + ", \x95" +
+                Field("mailto:bob@example.org", "bob@example.org"));
+}
+
 TEST(RtfLinks, PathLeavesOtherBackslashesOfTheTextAlone) {
   TRtfColorRegistry colors;
   EXPECT_EQ(LinkifyRtf("a\\\\b then C:\\\\x.txt", colors),

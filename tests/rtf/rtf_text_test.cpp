@@ -6,7 +6,9 @@
 namespace duetto::rtf {
 namespace {
 
-TEST(RtfText, EscapeTouchesOnlyBackslashAndBraces) {
+// Backslash and braces are escaped; a tab becomes four unbreakable blanks and another control
+// byte but CR and LF one, as the engine measured them. Nothing else is touched.
+TEST(RtfText, EscapeTouchesBackslashBracesAndControlBytes) {
   struct Case {
     std::string_view in, out;
   } cases[] = {
@@ -16,7 +18,8 @@ TEST(RtfText, EscapeTouchesOnlyBackslashAndBraces) {
       {"{x}", "\\{x\\}"},
       {"\\{}", "\\\\\\{\\}"},
       {"caf\xE9 \x80", "caf\xE9 \x80"},  // high bytes stay raw
-      {"\r\n\t", "\r\n\t"},
+      {"\r\n\t", "\r\n\\~\\~\\~\\~"},
+      {"a\x01" "b\x0B\x0C\x1B", "a\\~b\\~\\~\\~"},
   };
   for (const Case& c : cases) EXPECT_EQ(EscapeRtfText(c.in), c.out) << c.in;
 }

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,9 +32,17 @@ class ScriptedDialogs final : public IDialogs {
     MessageIcon icon;
     QString title;
     QString text;
+    Answer defaultAnswer;
+  };
+  // One scripted answer: true for Yes, false for No, or an Answer (Answer::Stay: the box was
+  // closed with Escape or its close box).
+  struct Reply {
+    Reply(bool yes) : answer(yes ? Answer::Yes : Answer::No) {}  // NOLINT: implicit on purpose
+    Reply(Answer a) : answer(a) {}                               // NOLINT
+    Answer answer;
   };
 
-  std::deque<bool> answers;
+  std::deque<Reply> answers;
   QList<Question> questions;
   QStringList errors;
   QStringList warnings;
@@ -40,13 +50,14 @@ class ScriptedDialogs final : public IDialogs {
   QString saveFileName;             // the save dialog's answer; empty: cancelled
   QList<QStringList> saveRequests;  // proposed name, default extension, filter of each call
 
-  bool askYesNo(MessageIcon icon, const QString& title, const QString& text) override {
-    questions.append({icon, title, text});
+  Answer askYesNo(MessageIcon icon, const QString& title, const QString& text,
+                  Answer defaultAnswer) override {
+    questions.append({icon, title, text, defaultAnswer});
     if (answers.empty()) {
       ++unexpectedQuestions;
-      return false;
+      return Answer::No;
     }
-    const bool answer = answers.front();
+    const Answer answer = answers.front().answer;
     answers.pop_front();
     return answer;
   }
@@ -109,6 +120,28 @@ std::shared_ptr<bool> whenModal(std::function<void(T*)> action) {
   return fired;
 }
 
+// Whether `label` draws its text as plain text: the same pixels as a plain-text label with the
+// same text, font, colours, wrapping and size. A text such as "<b>x</b>" fails it when the
+// label reads it as markup.
+inline bool drawsAsPlainText(const QLabel* label) {
+  QLabel plain;
+  plain.setTextFormat(Qt::PlainText);
+  plain.setText(label->text());
+  plain.setFont(label->font());
+  QPalette colours = label->palette();  // every colour as the label has it, inherited ones too
+  colours.setResolveMask(~QPalette::ResolveMask(0));
+  plain.setPalette(colours);
+  plain.setAlignment(label->alignment());
+  plain.setWordWrap(label->wordWrap());
+  plain.setMargin(label->margin());
+  plain.setIndent(label->indent());
+  plain.setTextInteractionFlags(label->textInteractionFlags());
+  plain.setContentsMargins(label->contentsMargins());
+  plain.resize(label->size());
+  const auto pixels = [](QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  return pixels(plain) == pixels(*const_cast<QLabel*>(label));
+}
+
 // Records what the windows hand to the desktop instead of opening it.
 class RecordingLauncher final : public engine::ILauncher {
  public:
@@ -117,7 +150,7 @@ class RecordingLauncher final : public engine::ILauncher {
 };
 
 // A main window on `dir`, shown and active, so that its session has started.
-inline std::unique_ptr<TfrmMain> startWindow(const ProgramDir& dir, ScriptedDialogs& dialogs,
+inline std::unique_ptr<TfrmMain> startWindow(const ProgramDir& dir, IDialogs& dialogs,
                                              TOutwardServices services = {}) {
   auto window = std::make_unique<TfrmMain>(dir.path(), dialogs, std::move(services));
   window->show();

@@ -23,6 +23,7 @@ const char* const kFields[] = {"userName", "jobTitle", "companyName", "lineManag
 
 struct Details {
   QStringList values;
+  QStringList notes;  // each field's note (its placeholder) when it shows empty
   QStringList focusOrder;
   QSize size;
   QString title;
@@ -36,11 +37,13 @@ Details runUserDetails(TfrmMain& window, const QStringList& typed, const char* b
     seen.size = dialog->size();
     seen.title = dialog->windowTitle();
     for (const char* name : kFields) {
-      seen.values << dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+      const auto* field = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+      seen.values << field->text();
+      seen.notes << field->placeholderText();
     }
     for (int i = 0; i < 6; ++i) {
-      seen.focusOrder << QApplication::focusWidget()->objectName();
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      seen.focusOrder << dialog->focusWidget()->objectName();
+      QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
     }
     for (int i = 0; i < typed.size(); ++i) {
       dialog->findChild<QLineEdit*>(QString::fromLatin1(kFields[i]))->setText(typed[i]);
@@ -68,7 +71,12 @@ class TestDialogs : public QObject {
  private slots:
   void userDetails_data();
   void userDetails();
-  void userDetailsRepairDamagedSection();
+  void userDetailsWithoutUserSection();
+  void userDetailsWithADamagedDetail();
+  void userDetailsKeyboard_data();
+  void userDetailsKeyboard();
+  void questionEditorKeyboard_data();
+  void questionEditorKeyboard();
   void questionEditorOnMissingFile();
   void questionEditorKeepsOpenWhenSaveFails();
   void typingSurvivesMinimiseAndRestore_data();
@@ -126,24 +134,154 @@ void TestDialogs::userDetails() {
   QVERIFY(dialogs.questions.isEmpty());
 }
 
-// A settings file without its User section fails every loading of the details; OK writes
-// four new values and loading works again.
-void TestDialogs::userDetailsRepairDamagedSection() {
+// A settings file without its User section (a script's, or one whose first start could not
+// write the defaults) has empty details, without an error; OK writes four values.
+void TestDialogs::userDetailsWithoutUserSection() {
   ProgramDir dir;
   dir.write("userSettings.ini", "[Settings]\r\nconfirmSave=yes\r\n");
   ScriptedDialogs dialogs;
   auto window = startWindow(dir, dialogs);
   QVERIFY(window);
-  QCOMPARE(dialogs.errors.size(), 1);
 
-  runUserDetails(*window, {"N", "J", "C", "L"}, "btnOK");
-  QCOMPARE(dialogs.errors, (QStringList{"Invalid file format", "Invalid file format"}));
+  const Details first = runUserDetails(*window, {"N", "J", "C", "L"}, "btnOK");
+  QCOMPARE(first.values, (QStringList{"", "", "", ""}));
+  QCOMPARE(first.notes, (QStringList{"", "", "", ""}));
   const QByteArray ini = dir.read("userSettings.ini");
   QVERIFY2(ini.startsWith("[Settings]\r\nconfirmSave=yes\r\n[User]\r\nuserName="), ini.constData());
 
   const Details again = runUserDetails(*window, {}, "btnCancel");
   QCOMPARE(again.values, (QStringList{"N", "J", "C", "L"}));
-  QCOMPARE(dialogs.errors.size(), 2);
+  QVERIFY(dialogs.errors.isEmpty());
+}
+
+// One detail that does not decipher: the error is shown once, the other three show, the
+// damaged one is empty with a note. OK keeps its stored text until the user types a new one.
+void TestDialogs::userDetailsWithADamagedDetail() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  {
+    auto first = startWindow(dir, dialogs);  // writes the default settings
+    QVERIFY(first);
+  }
+  QByteArray ini = dir.read("userSettings.ini");
+  const int at = ini.indexOf("jobTitle=") + 9;
+  ini.replace(at, ini.indexOf("\r\n", at) - at, "AAAA");
+  dir.write("userSettings.ini", ini);
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  QCOMPARE(dialogs.errors, QStringList{"Invalid file format"});  // at start
+  const QByteArray damaged = dir.read("userSettings.ini");
+
+  const Details shown = runUserDetails(*window, {}, "btnOK");
+  QCOMPARE(dialogs.errors, (QStringList{"Invalid file format", "Invalid file format"}));
+  QCOMPARE(shown.values, (QStringList{"Demo User", "", "Your Company Name Here", "Your Line Manager Here"}));
+  QCOMPARE(shown.notes.value(0), QString());
+  QVERIFY(!shown.notes.value(1).isEmpty());
+  QCOMPARE(dir.read("userSettings.ini"), damaged);  // nothing the user saw has changed
+
+  const Details retyped = runUserDetails(*window, {"Demo User", "Analyst", "Your Company Name Here",
+                                                   "Your Line Manager Here"}, "btnOK");
+  QCOMPARE(retyped.values, shown.values);
+  QCOMPARE(dialogs.errors.size(), 3);
+  const Details repaired = runUserDetails(*window, {}, "btnCancel");
+  QCOMPARE(repaired.values, (QStringList{"Demo User", "Analyst", "Your Company Name Here", "Your Line Manager Here"}));
+  QCOMPARE(repaired.notes, (QStringList{"", "", "", ""}));
+  QCOMPARE(dialogs.errors.size(), 3);
+}
+
+void TestDialogs::userDetailsKeyboard_data() {
+  QTest::addColumn<int>("tabs");  // Tab presses after typing in the first field
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("saved");
+
+  QTest::newRow("Enter in a field") << 0 << int(Qt::Key_Return) << true;
+  QTest::newRow("keypad Enter in the last field") << 3 << int(Qt::Key_Enter) << true;
+  QTest::newRow("Enter on the focused OK") << 4 << int(Qt::Key_Return) << true;
+  QTest::newRow("Enter on the focused Cancel") << 5 << int(Qt::Key_Return) << false;
+  QTest::newRow("keypad Enter on the focused Cancel") << 5 << int(Qt::Key_Enter) << false;
+  QTest::newRow("Space on the focused Cancel") << 5 << int(Qt::Key_Space) << false;
+  QTest::newRow("Escape in a field") << 0 << int(Qt::Key_Escape) << false;
+}
+
+// Enter activates the focused button and only that one; in a field it activates OK, the
+// default. Cancel writes nothing, whatever key activates it.
+void TestDialogs::userDetailsKeyboard() {
+  QFETCH(int, tabs);
+  QFETCH(int, key);
+  QFETCH(bool, saved);
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  const QByteArray before = dir.read("userSettings.ini");
+
+  bool closed = false;
+  auto fired = whenModal<TfrmSettings>([&](TfrmSettings* dialog) {
+    // The dialog's focus, whether or not the offscreen desktop has activated it yet.
+    auto focused = [dialog] { return dialog->focusWidget(); };
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), QStringLiteral("Typed Name"));
+    for (int i = 0; i < tabs; ++i) QTest::keyClick(focused(), Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key(key));
+    closed = !dialog->isVisible();
+    if (!closed) dialog->reject();
+  });
+  window->findChild<QAction*>(QStringLiteral("actUserDetails"))->trigger();
+  QVERIFY(*fired);
+  QVERIFY(closed);
+  QCOMPARE(dir.read("userSettings.ini") != before, saved);
+  QCOMPARE(runUserDetails(*window, {}, "btnCancel").values.value(0),
+           saved ? QStringLiteral("Typed Name") : QStringLiteral("Demo User"));
+  QVERIFY(dialogs.errors.isEmpty());
+}
+
+void TestDialogs::questionEditorKeyboard_data() {
+  QTest::addColumn<QByteArray>("button");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("saved");
+
+  QTest::newRow("Enter on the focused Cancel") << QByteArray("btnCancel") << int(Qt::Key_Return) << false;
+  QTest::newRow("Space on the focused Cancel") << QByteArray("btnCancel") << int(Qt::Key_Space) << false;
+  QTest::newRow("Enter on the focused Save") << QByteArray("btnSave") << int(Qt::Key_Return) << true;
+  QTest::newRow("keypad Enter on the focused Save") << QByteArray("btnSave") << int(Qt::Key_Enter) << true;
+}
+
+// The question editor has no default button: Enter in the text starts a new line, and Enter
+// on a focused button presses that button.
+void TestDialogs::questionEditorKeyboard() {
+  QFETCH(QByteArray, button);
+  QFETCH(int, key);
+  QFETCH(bool, saved);
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  const QByteArray before = dir.read("questions.txt");
+
+  bool closed = false;
+  bool textFocused = false;
+  bool openAfterEnterInText = false;
+  auto fired = whenModal<TfrmEditQuestions>([&](TfrmEditQuestions* editor) {
+    auto* text = editor->findChild<QPlainTextEdit*>(QStringLiteral("Editor"));
+    textFocused = editor->focusWidget() == text;
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(text, QStringLiteral("One"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("Two"));
+    openAfterEnterInText = editor->isVisible();
+    auto* target = editor->findChild<QPushButton*>(QString::fromLatin1(button));
+    target->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(target, Qt::Key(key));
+    closed = !editor->isVisible();
+    if (!closed) editor->reject();
+  });
+  window->findChild<QAction*>(QStringLiteral("actEditQuestions"))->trigger();
+  QVERIFY(*fired);
+  QVERIFY(textFocused);
+  QVERIFY(openAfterEnterInText);
+  QVERIFY(closed);
+  QCOMPARE(dir.read("questions.txt"), saved ? QByteArray("One\r\nTwo") : before);
+  QCOMPARE(panel0(*window), QStringLiteral(" Question 1 of %1").arg(saved ? 2 : 10));
 }
 
 // Without questions.txt the editor opens empty; Cancel creates nothing.

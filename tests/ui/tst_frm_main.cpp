@@ -6,6 +6,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -91,6 +95,12 @@ class TestFrmMain : public QObject {
   void implicitSave_data();
   void implicitSave();
   void fileSave();
+  void focusAfterSaveIsVisibleAndEnterRunsNext();
+  void escapeOnSaveChangesStays_data();
+  void escapeOnSaveChangesStays();
+  void yesNoBoxesDefaultToWhatKeepsTheText();
+  void questionsShowAsPlainText();
+  void longQuestionsAreReadable();
   void answerTextIsStoredByteForByte();
   void charactersOutsideTheCodePageAreReported();
   void failedWriteKeepsTheText();
@@ -100,6 +110,7 @@ class TestFrmMain : public QObject {
   void confirmSaveOption_data();
   void confirmSaveOption();
   void damagedUserSectionIsReportedAndTheProgramGoesOn();
+  void settingsWithoutUserSectionAreNoTrap();
   void editQuestions_data();
   void editQuestions();
   void editQuestionsSavesTypingFirst_data();
@@ -109,6 +120,7 @@ class TestFrmMain : public QObject {
   void placement();
   void closingSavesPlacementThenAnswer();
   void closingWithAFailedSaveAsksBeforeLosingTheText();
+  void keyboardOnlyFlowWithTheRealBoxes();
 };
 
 void TestFrmMain::firstStartInEmptyFolder() {
@@ -332,6 +344,174 @@ void TestFrmMain::fileSave() {
   QVERIFY(dialogs.questions.isEmpty());
 }
 
+// After File/Save the focus on "Next >>" is drawn (the style's focus frame), so the user sees
+// where his next keys go; Enter on the button runs Next as Space does, and the answer editor
+// then has the focus for the next answer.
+void TestFrmMain::focusAfterSaveIsVisibleAndEnterRunsNext() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  const QImage withoutFocus = v.next->grab().toImage();
+
+  const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space};
+  for (int n = 1; n <= 3; ++n) {
+    QVERIFY(v.editor->hasFocus());
+    QTest::keyClicks(v.editor, QStringLiteral("answer %1").arg(n));
+    QTest::keyClick(v.editor, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dir.read(QStringLiteral("answer%1_this.txt").arg(n)), QStringLiteral("answer %1").arg(n).toLatin1());
+    QVERIFY(v.next->hasFocus());
+    const QImage afterSave = v.next->grab().toImage();
+    QVERIFY2(afterSave != withoutFocus, "the focus on Next >> is not drawn");
+
+    QTest::keyClick(v.next, keys[n - 1]);
+    QCOMPARE(v.panel0->text(), position(n + 1, 10));
+  }
+  QVERIFY(v.editor->hasFocus());
+  QVERIFY(dialogs.questions.isEmpty() && dialogs.errors.isEmpty());
+}
+
+void TestFrmMain::escapeOnSaveChangesStays_data() {
+  QTest::addColumn<QByteArray>("command");
+  QTest::newRow("Next") << QByteArray("actNextQuestion");
+  QTest::newRow("Previous") << QByteArray("actPreviousQuestion");
+  QTest::newRow("Edit Questions") << QByteArray("actEditQuestions");
+  QTest::newRow("closing") << QByteArray("close");
+}
+
+// Escape or the close box on "Save changes?" is neither Yes nor No: the view stays where it
+// is, nothing is written and the typed text stays in the editor, modified.
+void TestFrmMain::escapeOnSaveChangesStays() {
+  QFETCH(QByteArray, command);
+  ProgramDir dir;
+  dir.write("answer2_this.txt", "stored");
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  v.action("actNextQuestion")->trigger();
+  v.type(QStringLiteral(" and typed"));
+  // Should the question editor open, it is closed again and counted.
+  QSignalSpy editorOpened(window->editQuestionsDialog(), &QDialog::finished);
+  QTimer::singleShot(200, window->editQuestionsDialog(), [editor = window->editQuestionsDialog()] {
+    if (editor->isVisible()) editor->reject();
+  });
+
+  dialogs.answers = {Answer::Stay};
+  if (command == "close") {
+    QVERIFY(!window->close());
+  } else {
+    v.action(command.constData())->trigger();
+  }
+  QCoreApplication::processEvents();
+
+  QCOMPARE(dialogs.questions.size(), 1);
+  QCOMPARE(dialogs.questions[0].text, QStringLiteral("Save changes?"));
+  QCOMPARE(editorOpened.count(), 0);
+  QVERIFY(window->isVisible());
+  QCOMPARE(v.panel0->text(), position(2, 10));
+  QCOMPARE(dir.read("answer2_this.txt"), QByteArray("stored"));
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral("stored and typed"));
+  QVERIFY(v.modified());
+  QCOMPARE(v.panel1->text(), QStringLiteral(" Modified"));
+  QVERIFY(dialogs.errors.isEmpty());
+}
+
+// Each Yes/No box opens with the button that keeps the user's text as its default: Yes on
+// "Save changes?", No on File/New's warning and on "Close anyway?". Escape on File/New's
+// warning archives nothing and drops nothing.
+void TestFrmMain::yesNoBoxesDefaultToWhatKeepsTheText() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+
+  v.type(QStringLiteral("kept"));
+  dialogs.answers = {true};
+  v.action("actNextQuestion")->trigger();
+  QCOMPARE(dialogs.questions.size(), 1);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::Yes);
+
+  v.type(QStringLiteral("unsaved"));
+  dialogs.answers = {Answer::Stay};
+  v.action("actNew")->trigger();
+  QCOMPARE(dialogs.questions.size(), 2);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::No);
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral("unsaved"));
+  QVERIFY(v.modified());
+  QCOMPARE(dir.read("answer1_this.txt"), QByteArray("kept"));
+  QVERIFY(!dir.exists("answer1_last.txt"));
+
+  dir.remove("answer2_this.txt");
+  dir.blockWithFolder("answer2_this.txt");
+  v.action("actConfirmSave")->trigger();
+  dialogs.answers = {Answer::Stay};
+  QVERIFY(!window->close());
+  QCOMPARE(dialogs.errors.size(), 1);
+  QCOMPARE(dialogs.questions.size(), 3);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::No);
+  QVERIFY(window->isVisible());
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral("unsaved"));
+}
+
+// Question texts are shown exactly as stored, never read as markup.
+void TestFrmMain::questionsShowAsPlainText() {
+  ProgramDir dir;
+  dir.write("questions.txt", "<b>Budget</b> for Q3 &amp; Q4\r\n<h1>Big</h1>\r\n");
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+
+  QCOMPARE(v.question->text(), QStringLiteral("<b>Budget</b> for Q3 &amp; Q4"));
+  QVERIFY(drawsAsPlainText(v.question));
+  v.action("actNextQuestion")->trigger();
+  QCOMPARE(v.question->text(), QStringLiteral("<h1>Big</h1>"));
+  QVERIFY(drawsAsPlainText(v.question));
+  QVERIFY(drawsAsPlainText(v.caption));
+}
+
+// The question panel is 60 pixels high for a short question, grows with a longer one so that
+// every line shows, and scrolls a very long one; the answer editor keeps room to type.
+void TestFrmMain::longQuestionsAreReadable() {
+  const QByteArray sentence = "How did the project go, what did I learn, and what would I do differently? ";
+  ProgramDir dir;
+  dir.write("questions.txt", "Short question\r\n" + sentence.repeated(6) + "\r\n" + sentence.repeated(60) + "\r\n");
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  View v(*window);
+  auto* panel = window->centralWidget()->findChild<QScrollArea*>(QStringLiteral("questionPanel"));
+  QVERIFY(panel);
+  const int editorHeight = v.editor->height();
+
+  QCOMPARE(panel->height(), 60);
+
+  v.action("actNextQuestion")->trigger();
+  QCoreApplication::processEvents();
+  const int lines = v.question->heightForWidth(v.question->width()) / v.question->fontMetrics().lineSpacing();
+  QVERIFY2(lines > 3, qPrintable(QString::number(lines)));
+  QVERIFY(panel->height() > 60);
+  QVERIFY(!panel->verticalScrollBar()->isVisible());
+  QVERIFY(panel->viewport()->height() >= v.question->heightForWidth(v.question->width()));
+  QCOMPARE(v.question->height(), panel->viewport()->height());
+
+  v.action("actNextQuestion")->trigger();
+  QCoreApplication::processEvents();
+  QVERIFY(panel->verticalScrollBar()->isVisible());
+  QCOMPARE(panel->verticalScrollBar()->maximum() + panel->viewport()->height(),
+           v.question->heightForWidth(v.question->width()));
+  QVERIFY2(v.editor->height() >= editorHeight / 2, qPrintable(QString::number(v.editor->height())));
+
+  v.action("actPreviousQuestion")->trigger();
+  v.action("actPreviousQuestion")->trigger();
+  QCoreApplication::processEvents();
+  QCOMPARE(panel->height(), 60);
+  QCOMPARE(v.editor->height(), editorHeight);
+}
+
 void TestFrmMain::answerTextIsStoredByteForByte() {
   ProgramDir dir;
   ScriptedDialogs dialogs;
@@ -513,14 +693,15 @@ void TestFrmMain::confirmSaveOption() {
 
 void TestFrmMain::damagedUserSectionIsReportedAndTheProgramGoesOn() {
   ProgramDir dir;
-  dir.write("userSettings.ini", "[Settings]\r\nconfirmSave=no\r\n");
+  const QByteArray damaged = "[User]\r\nuserName=AAAA\r\n[Settings]\r\nconfirmSave=no\r\n";
+  dir.write("userSettings.ini", damaged);
   ScriptedDialogs dialogs;
   auto window = startWindow(dir, dialogs);
   QVERIFY(window);
   View v(*window);
 
   QCOMPARE(dialogs.errors, QStringList{QStringLiteral("Invalid file format")});
-  QCOMPARE(dir.read("userSettings.ini"), QByteArray("[Settings]\r\nconfirmSave=no\r\n"));
+  QCOMPARE(dir.read("userSettings.ini"), damaged);
   QCOMPARE(v.panel0->text(), position(1, 10));  // the question was shown before the failure
   v.action("actNextQuestion")->trigger();
   QCOMPARE(v.panel0->text(), position(2, 10));
@@ -529,6 +710,32 @@ void TestFrmMain::damagedUserSectionIsReportedAndTheProgramGoesOn() {
   QApplication::sendEvent(window.get(), &activate);
   QCOMPARE(dialogs.errors.size(), 1);
   QCOMPARE(v.panel0->text(), position(2, 10));
+}
+
+// A settings file without the User section (here: the file was gone when the window closed,
+// as after a first start that could not write it, so closing wrote only the placement) starts
+// without an error, and the agenda export works.
+void TestFrmMain::settingsWithoutUserSectionAreNoTrap() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto launcher = std::make_shared<RecordingLauncher>();
+  {
+    auto window = startWindow(dir, dialogs, {launcher});
+    QVERIFY(window);
+    dir.remove("userSettings.ini");
+    QVERIFY(window->close());
+  }
+  QVERIFY(dir.read("userSettings.ini").startsWith("[TMainForm]\r\n"));
+
+  auto window = startWindow(dir, dialogs, {launcher});
+  QVERIFY(window);
+  View v(*window);
+  QVERIFY(v.action("actConfirmSave")->isChecked());
+  dialogs.saveFileName = dir.file("agenda.pdf");
+  v.action("actCreatePDF")->trigger();
+  QVERIFY(dir.read("agenda.pdf").startsWith("%PDF-1.4"));
+  QCOMPARE(launcher->opened, QStringList{dir.file("agenda.pdf")});
+  QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join('\n')));
 }
 
 void TestFrmMain::editQuestions_data() {
@@ -760,12 +967,66 @@ void TestFrmMain::closingWithAFailedSaveAsksBeforeLosingTheText() {
   dialogs.answers = {false};  // do not close
   QVERIFY(!window->close());
   QCOMPARE(dialogs.errors.size(), 1);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::No);
   QVERIFY(window->isVisible());
   QCOMPARE(v.editor->toPlainText(), QStringLiteral("do not lose"));
 
   dialogs.answers = {true};  // close anyway
   QVERIFY(window->close());
   QVERIFY(!window->isVisible());
+}
+
+// The whole keyboard path with the program's real message boxes: type, Ctrl+S, Enter on the
+// focused "Next >>", type, Ctrl+Alt+P and Escape on "Save changes?" (nothing lost), then
+// Ctrl+Q and Enter (Yes, the default) on "Save changes?". Every key goes to the widget that
+// has the focus.
+void TestFrmMain::keyboardOnlyFlowWithTheRealBoxes() {
+  ProgramDir dir;
+  QtDialogs realBoxes;
+  auto window = startWindow(dir, realBoxes, {std::make_shared<RecordingLauncher>()});
+  QVERIFY(window);
+  View v(*window);
+  auto focused = [] { return QApplication::focusWidget(); };
+  QCOMPARE(focused(), v.editor);
+
+  QTest::keyClicks(focused(), QStringLiteral("First answer"));
+  QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(dir.read("answer1_this.txt"), QByteArray("First answer"));
+  QCOMPARE(focused(), v.next);
+  QTest::keyClick(focused(), Qt::Key_Return);
+  QCOMPARE(v.panel0->text(), position(2, 10));
+  QTest::keyClicks(focused(), QStringLiteral("Second answer"));
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral("Second answer"));
+
+  QString boxText;
+  auto escaped = whenModal<QMessageBox>([&](QMessageBox* box) {
+    boxText = box->text();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  QTest::keyClick(focused(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+  QVERIFY(*escaped);
+  QCOMPARE(boxText, QStringLiteral("Save changes?"));
+  QCOMPARE(v.panel0->text(), position(2, 10));
+  QCOMPARE(v.editor->toPlainText(), QStringLiteral("Second answer"));
+  QVERIFY(v.modified());
+  QCOMPARE(dir.read("answer2_this.txt"), QByteArray());
+
+  QString focusedButton;
+  auto confirmed = whenModal<QMessageBox>([&](QMessageBox* box) {
+    QWidget* inBox = box->focusWidget() ? box->focusWidget() : box;
+    if (auto* button = qobject_cast<QAbstractButton*>(inBox)) focusedButton = button->text();
+    QTest::keyClick(inBox, Qt::Key_Return);
+    if (box->isVisible()) box->reject();  // never leave the test waiting on it
+  });
+  window->activateWindow();  // the offscreen desktop has no window manager to do it
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  QCOMPARE(focused(), v.editor);
+  QTest::keyClick(focused(), Qt::Key_Q, Qt::ControlModifier);
+  QVERIFY(*confirmed);
+  QCOMPARE(focusedButton, QStringLiteral("&Yes"));
+  QVERIFY(!window->isVisible());
+  QCOMPARE(dir.read("answer1_this.txt"), QByteArray("First answer"));
+  QCOMPARE(dir.read("answer2_this.txt"), QByteArray("Second answer"));
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -82,28 +82,36 @@ TEST_F(SettingsFileTest, ConfirmSaveIsCheckedOnlyByExactlyLowerCaseYes) {
     for (const auto& [text, checked] : cases) {
         write("userSettings.ini", text);
         TUserSettings loaded;
-        // No User section: the details fail, the option is loaded all the same.
-        EXPECT_THROW(settings().LoadUserSettings(loaded), cipher::ECipherException);
+        EXPECT_NO_THROW(settings().LoadUserSettings(loaded));  // no User section: empty details
         EXPECT_EQ(confirmSaveChecked(loaded), checked) << text;
     }
 }
 
-TEST_F(SettingsFileTest, DeletedUserSectionFailsUntilTheDetailsAreSavedAgain) {
+// A missing User section, a missing key or an empty value is an empty detail, whether the
+// file was hand-edited, prepared by a script or left by a first start that could not write
+// the defaults and then saved only the window placement. Nothing repairs the file; saving the
+// details writes four values.
+TEST_F(SettingsFileTest, MissingOrEmptyDetailsAreEmptyWithoutError) {
     settings().CreateDefaultSettings();
     const std::string defaults = read("userSettings.ini");
-    write("userSettings.ini", defaults.substr(defaults.find("[Settings]")));
-
-    TUserSettings loaded;
-    try {
-        settings().LoadUserSettings(loaded);
-        FAIL() << "loading should fail";
-    } catch (const cipher::ECipherException& error) {
-        EXPECT_STREQ(error.what(), "Invalid file format");
+    const std::string userName = defaults.substr(defaults.find("userName="), defaults.find("jobTitle=") - defaults.find("userName="));
+    const std::pair<std::string, TUserDetails> cases[] = {
+        {defaults.substr(defaults.find("[Settings]")), {}},
+        {"[TMainForm]\r\nFlags=0\r\nShowCmd=1\r\nNormalPos=1,2,3,4\r\n", {}},
+        {"[User]\r\n" + userName + "jobTitle=\r\ncompanyName=\r\n", {"Demo User", "", "", ""}},
+    };
+    for (const auto& [text, expected] : cases) {
+        write("userSettings.ini", text);
+        TUserSettings loaded;
+        loaded.details = {"from before", "from before", "from before", "from before"};
+        EXPECT_NO_THROW(settings().LoadUserSettings(loaded)) << text;
+        EXPECT_EQ(loaded.details, expected) << text;
+        EXPECT_EQ(loaded.confirmSave, "yes");
+        settings().CreateDefaultSettings();  // the next start does not repair it
+        EXPECT_EQ(read("userSettings.ini"), text);
     }
-    EXPECT_EQ(loaded.confirmSave, "yes");
-    settings().CreateDefaultSettings();  // the next start does not repair it
-    EXPECT_EQ(read("userSettings.ini"), "[Settings]\r\nconfirmSave=yes\r\n");
 
+    write("userSettings.ini", "[Settings]\r\nconfirmSave=yes\r\n");
     const TUserDetails typed{"  Ann Smith ", "Engineer", "Velmora", "Bob"};
     EXPECT_FALSE(settings().SaveUserDetails(typed).charactersLost);
     const std::vector<std::string> lines = splitCrLf(read("userSettings.ini"));
@@ -114,11 +122,19 @@ TEST_F(SettingsFileTest, DeletedUserSectionFailsUntilTheDetailsAreSavedAgain) {
     EXPECT_EQ(load().details, typed);  // spaces kept as typed
 }
 
+// Cipher texts that do not decipher: too short for a block, a character outside Base64's
+// range, a count byte above 8 in the last block.
+const std::pair<std::string, std::string> kDamagedValues[] = {
+    {"AAAA", "Invalid file format"},
+    {"Zm9v!mFy", "Invalid Base64 Character"},
+    {"//////////8=", "Invalid file format"},
+};
+
 TEST_F(SettingsFileTest, DetailsBeforeTheFailingOneAreDecipheredTheRestKeepTheirStoredText) {
     settings().CreateDefaultSettings();
     std::string text = read("userSettings.ini");
     const size_t job = text.find("jobTitle=") + 9;
-    text.replace(job, text.find("\r\n", job) - job, "");  // empty value
+    text.replace(job, text.find("\r\n", job) - job, "AAAA");  // damaged value
     write("userSettings.ini", text);
     const std::string storedCompany =
         text.substr(text.find("companyName=") + 12, text.find("\r\n", text.find("companyName=")) - text.find("companyName=") - 12);
@@ -127,8 +143,54 @@ TEST_F(SettingsFileTest, DetailsBeforeTheFailingOneAreDecipheredTheRestKeepTheir
     loaded.details.jobTitle = "from before";
     EXPECT_THROW(settings().LoadUserSettings(loaded), cipher::ECipherException);
     EXPECT_EQ(loaded.details.userName, "Demo User");
-    EXPECT_EQ(loaded.details.jobTitle, "");
+    EXPECT_EQ(loaded.details.jobTitle, "AAAA");
     EXPECT_EQ(loaded.details.companyName, storedCompany);
+}
+
+// For the User Details dialog: one damaged detail does not hold back the others; it is empty
+// and flagged, with the failure's text.
+TEST_F(SettingsFileTest, EachDetailIsLoadedOnItsOwn) {
+    settings().CreateDefaultSettings();
+    const std::string defaults = read("userSettings.ini");
+    for (const std::string key : {"userName=", "companyName=", "lineManager="}) {
+        for (const auto& [damaged, error] : kDamagedValues) {
+            std::string text = defaults;
+            const size_t at = text.find(key) + key.size();
+            text.replace(at, text.find("\r\n", at) - at, damaged);
+            write("userSettings.ini", text);
+
+            TUserSettings loaded;
+            const TDetailsReading reading = settings().LoadEachUserDetail(loaded);
+            const TDetailFlags expected{key == "userName=", false, key == "companyName=", key == "lineManager="};
+            EXPECT_EQ(reading.damaged, expected) << key << damaged;
+            EXPECT_TRUE(reading.anyDamaged());
+            EXPECT_EQ(reading.error, error) << key << damaged;
+            TUserDetails shown = kPlaceholders;
+            if (key == "userName=") shown.userName.clear();
+            if (key == "companyName=") shown.companyName.clear();
+            if (key == "lineManager=") shown.lineManager.clear();
+            EXPECT_EQ(loaded.details, shown) << key << damaged;
+        }
+    }
+    write("userSettings.ini", defaults);
+    TUserSettings loaded;
+    EXPECT_FALSE(settings().LoadEachUserDetail(loaded).anyDamaged());
+    EXPECT_EQ(loaded.details, kPlaceholders);
+}
+
+// A damaged detail the user did not type again keeps its stored text byte for byte (or stays
+// absent); the others are written.
+TEST_F(SettingsFileTest, SavingCanKeepStoredDetails) {
+    write("userSettings.ini", "[User]\r\nuserName=AAAA\r\ncompanyName=x\r\n[Settings]\r\nconfirmSave=no\r\n");
+    const TUserDetails typed{"", "Engineer", "Velmora", ""};
+    settings().SaveUserDetails(typed, {true, false, false, true});
+    const std::string after = read("userSettings.ini");
+    EXPECT_EQ(after.rfind("[User]\r\nuserName=AAAA\r\ncompanyName=", 0), 0u) << after;
+    EXPECT_EQ(after.find("lineManager="), std::string::npos) << after;
+    TUserSettings loaded;
+    const TDetailsReading reading = settings().LoadEachUserDetail(loaded);
+    EXPECT_EQ(reading.damaged, (TDetailFlags{true, false, false, false}));
+    EXPECT_EQ(loaded.details, typed);
 }
 
 TEST_F(SettingsFileTest, SavingDetailsAndOptionChangesOnlyTheirLines) {
