@@ -24,10 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzzing::ScratchFolder folder;
   std::map<std::string, std::string> files;
   if (input.ConsumeBool()) files["questions.txt"] = input.ConsumeRandomLengthString(600);
-  if (input.ConsumeBool()) files["userSettings.ini"] = input.ConsumeRandomLengthString(400);
+  const int settings = input.ConsumeIntegralInRange(0, 3);  // 0 none, 1 random bytes, 2-3 the default
+  if (settings == 1) files["userSettings.ini"] = input.ConsumeRandomLengthString(400);
   for (int n = 1; n <= 4; ++n) {
     if (input.ConsumeBool()) files["answer" + std::to_string(n) + "_this.txt"] = input.ConsumeRandomLengthString(900);
     if (input.ConsumeBool()) files["answer" + std::to_string(n) + "_last.txt"] = input.ConsumeRandomLengthString(80);
+  }
+  if (settings >= 2) {
+    TSettingsFile(folder.path()).CreateDefaultSettings();
+    files["userSettings.ini"] = readBytes(folder.path() / "userSettings.ini");
   }
   for (const auto& [name, bytes] : files) writeBytes(folder.path() / name, bytes);
   const bool pdf = input.ConsumeBool();
