@@ -1,7 +1,8 @@
 // The string cipher component that obfuscates the user details in the settings file: a key
 // digested from a passphrase, a Blowfish-based block function in ECB form with a count byte in
 // the last block, and Base64 text. Everything works on byte strings; callers holding Unicode
-// text convert it to Windows-1252 first (codec/cp1252.h), or stored values differ.
+// text convert it to its stored form first (codec/stored_text.h: Windows-1252 where the code
+// page holds it), or stored values differ.
 //
 // This is obfuscation, not protection: the passphrase is built into the program. The stored
 // form is fixed bit for bit so that settings files written by earlier versions still read.

@@ -182,71 +182,28 @@ const TgtBandItem* TgtCustomDocumentEngine::BandItem(TgtBand band) const {
 
 TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont& font) {
   if (text.empty()) return {};
-  // Measured as the platform measures ANSI text: characters outside the code page become "?".
-  // Tabs and other control characters measure as the blanks the writers put in their place.
-  bool plain = true;
-  for (char16_t c : text) {
-    if (c >= 0x80 || IsBlankedControl(c)) {
-      plain = false;
-      break;
-    }
-  }
-  if (plain) return measurer_->TextExtent(text, font, pixelsPerInch_);
-  thread_local std::u16string ansi;
-  ansi.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (IsBlankedControl(text[i])) {
-      ansi.append(text[i] == u'\t' ? kTabBlanks : 1, u' ');
-      continue;
-    }
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      ++i;
-      ansi += u'?';
-      continue;
-    }
-    const auto byte = codec::unicodeToCp1252(cp);
-    ansi += byte ? codec::cp1252ToUnicode(*byte) : u'?';
-  }
-  return measurer_->TextExtent(ansi, font, pixelsPerInch_);
+  // Every character measures with the face that draws it (engine/font_fallback.h); tabs and
+  // other control characters measure as the blanks the writers put in their place.
+  if (!HasBlankedControls(text)) return measurer_->TextExtent(text, font, pixelsPerInch_);
+  return measurer_->TextExtent(BlankControls(text), font, pixelsPerInch_);
 }
 
 void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TFont& font,
                                               std::vector<int>& advances) {
-  bool plain = true;
-  for (char16_t c : text) {
-    if (c >= 0x80 || IsBlankedControl(c)) {
-      plain = false;
-      break;
-    }
-  }
-  if (plain) {
+  // As MeasureText measures: every character with the face that draws it, a tab as far as
+  // kTabBlanks blanks and another control character as one.
+  if (!HasBlankedControls(text)) {
     measurer_->CharAdvances(text, font, pixelsPerInch_, advances);
     return;
   }
-  // As MeasureText converts, one code unit for one: a surrogate pair becomes "?" and a blank
-  // whose advance is then dropped, so the positions stay those of the text. A tab advances as
-  // kTabBlanks blanks, another control character as one.
-  std::u16string ansi(text.size(), u'?');
-  std::vector<std::size_t> pairEnds;
+  std::u16string shown(text);
   std::vector<std::size_t> tabs;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char32_t cp = text[i];
-    if (IsBlankedControl(text[i])) {
-      ansi[i] = u' ';
-      if (text[i] == u'\t') tabs.push_back(i);
-      continue;
-    }
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      ansi[++i] = u' ';
-      pairEnds.push_back(i);
-      continue;
-    }
-    const auto byte = codec::unicodeToCp1252(cp);
-    if (byte) ansi[i] = codec::cp1252ToUnicode(*byte);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (!IsBlankedControl(shown[i])) continue;
+    if (shown[i] == u'\t') tabs.push_back(i);
+    shown[i] = u' ';
   }
-  measurer_->CharAdvances(ansi, font, pixelsPerInch_, advances);
-  for (std::size_t i : pairEnds) advances[i] = 0;
+  measurer_->CharAdvances(shown, font, pixelsPerInch_, advances);
   for (std::size_t i : tabs) advances[i] *= kTabBlanks;
 }
 
@@ -820,9 +777,12 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
   // Every character is measured once, as part of its word; widths of parts are sums of advances.
   std::vector<int> advances;
   std::vector<int> piece;
-  std::vector<int> questionMark;
-  MeasureAdvances(u"?", font, questionMark);
-  const long long loneHalf = questionMark.empty() ? 0 : questionMark[0];
+  std::vector<int> single;
+  // Half of a surrogate pair on a line of its own, as MeasureText measures it there.
+  auto loneHalf = [&](char16_t half) -> long long {
+    MeasureAdvances(std::u16string_view(&half, 1), font, single);
+    return single.empty() ? 0 : single[0];
+  };
 
   std::size_t i = from;
   while (i < n) {
@@ -893,13 +853,16 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
         std::size_t cut = 0;  // where the rest of the word begins
         // Only a word that must be cut anyway may start on the current line when that line is
         // still empty (no empty line is left in front of it).
-        bool reuse = !widthWithin(0, 0, lineWidth) && lines.back().empty() && advance(0) <= available();
+        // A pair's advance is its first half's; a pair cut in two leaves that half measured alone.
+        auto cutsPair = [&](std::size_t k) { return isHigh(word[k]) && k + 1 < word.size() && isLow(word[k + 1]); };
+        const long long firstUnit = cutsPair(0) ? loneHalf(word[0]) : advance(0);
+        bool reuse = !widthWithin(0, 0, lineWidth) && lines.back().empty() && firstUnit <= available();
         for (;;) {
           if (!reuse && !startLine(start + cut)) return start + cut;
           reuse = false;
           const double limit = available();
-          // A rest that begins with the second half of a surrogate pair measures it alone, as a "?".
-          const long long alone = cut > 0 && isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf : 0;
+          // A rest that begins with the second half of a surrogate pair measures it alone.
+          const long long alone = cut > 0 && isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf(word[cut]) : 0;
           if (const auto rest = widthWithin(cut, alone, limit)) {
             lines.back().append(word.substr(cut));
             room = limit - static_cast<double>(*rest);
@@ -908,11 +871,23 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
           // Longest leading part not wider than the line (at least one character).
           long long part = alone;
           std::size_t take = 0;
-          while (cut + take < word.size() && static_cast<double>(part + advance(cut + take)) <= limit) {
-            part += advance(cut + take);
+          while (cut + take < word.size()) {
+            const std::size_t k = cut + take;
+            if (static_cast<double>(part + advance(k)) <= limit) {
+              part += advance(k);
+              ++take;
+              continue;
+            }
+            if (cutsPair(k) && static_cast<double>(part + loneHalf(word[k])) <= limit) {
+              part += loneHalf(word[k]);
+              ++take;
+            }
+            break;
+          }
+          if (take == 0) {
+            part += cutsPair(cut) ? loneHalf(word[cut]) : advance(cut);
             ++take;
           }
-          if (take == 0) part += advance(cut + take++);
           lines.back().append(word.substr(cut, take));
           cut += take;
           if (cut == word.size()) {

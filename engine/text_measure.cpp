@@ -15,6 +15,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "engine/font_fallback.h"
 #include "engine/freetype_handles.h"
 
 namespace duetto::engine {
@@ -131,6 +132,7 @@ struct TFreeTypeTextMeasurer::Impl {
   using FaceKey = std::tuple<std::string, bool, bool>;
 
   detail::TFreeTypeLibrary library;
+  TFontFallback fallback;
   std::map<FaceKey, FaceEntry*> byFont;
   std::map<std::pair<std::string, int>, std::unique_ptr<FaceEntry>> byFile;
   std::string pinnedFile;
@@ -156,6 +158,12 @@ struct TFreeTypeTextMeasurer::Impl {
       path = match->Path;
       index = match->FaceIndex;
     }
+    FaceEntry& slot = FileFace(path, index);
+    byFont.emplace(key, &slot);
+    return slot;
+  }
+
+  FaceEntry& FileFace(const std::string& path, int index) {
     const std::pair<std::string, int> fileKey{path, index};
     auto& slot = byFile[fileKey];
     if (!slot) {
@@ -168,7 +176,6 @@ struct TFreeTypeTextMeasurer::Impl {
       slot = std::make_unique<FaceEntry>();
       slot->face = std::move(face);
     }
-    byFont.emplace(key, slot.get());
     return *slot;
   }
 
@@ -220,28 +227,44 @@ struct TFreeTypeTextMeasurer::Impl {
     return size;
   }
 
-  int Advance(SizeCache& size, char32_t cp) {
+  int Advance(SizeCache& size, char32_t cp, const TFont& font) {
     // A surrogate code point (only ever a lone half) is measured each time: its slot stays
     // unknown, so that TextExtent can read any known slot without first checking for pairs.
-    if (cp >= 0xD800 && cp < 0xE000) return MeasureGlyph(size, cp);
+    if (cp >= 0xD800 && cp < 0xE000) return MeasureGlyph(size, cp, font);
     if (cp < 0x10000) {
       std::int16_t& slot = size.bmp[cp];
       if (slot >= 0) return slot;
-      slot = static_cast<std::int16_t>(MeasureGlyph(size, cp));
+      slot = static_cast<std::int16_t>(MeasureGlyph(size, cp, font));
       return slot;
     }
     auto it = size.astral.find(cp);
     if (it != size.astral.end()) return it->second;
-    const int advance = MeasureGlyph(size, cp);
+    const int advance = MeasureGlyph(size, cp, font);
     size.astral.emplace(cp, advance);
     return advance;
   }
 
-  int MeasureGlyph(SizeCache& size, char32_t cp) {
+  // The advance of the glyph that draws `cp`: the own face's, or for a character outside
+  // Windows-1252 that it lacks, the fallback face's at the same size (font_fallback.h).
+  int MeasureGlyph(SizeCache& size, char32_t cp, const TFont& font) {
     if (size.metrics.EmPixels <= 0) return 0;
-    Activate(*size.owner, size.metrics.EmPixels);
-    FT_Face face = size.owner->face->get();
-    const FT_UInt glyph = FT_Get_Char_Index(face, cp);
+    FaceEntry* entry = size.owner;
+    FT_UInt glyph = FT_Get_Char_Index(entry->face->get(), cp);
+    if (glyph == 0 && !AlwaysOwnFace(cp)) {
+      if (const TFontFileMatch* other = fallback.FallbackFor(font, cp, false)) {
+        try {
+          FaceEntry& fallbackEntry = FileFace(other->Path, other->FaceIndex);
+          if (const FT_UInt found = FT_Get_Char_Index(fallbackEntry.face->get(), cp); found != 0) {
+            entry = &fallbackEntry;
+            glyph = found;
+          }
+        } catch (const std::runtime_error&) {
+          // an unreadable fallback face: the own face's missing-glyph box stands in
+        }
+      }
+    }
+    Activate(*entry, size.metrics.EmPixels);
+    FT_Face face = entry->face->get();
     if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0) return 0;
     const long advance = (face->glyph->advance.x + 32) >> 6;
     return advance > 0 ? static_cast<int>(std::min<long>(advance, 32767)) : 0;
@@ -285,7 +308,7 @@ TSize TFreeTypeTextMeasurer::TextExtent(std::u16string_view text, const TFont& f
       cp = 0x10000 + ((cp - 0xD800) << 10) + (*p - 0xDC00);
       ++p;
     }
-    width += impl_->Advance(size, cp);
+    width += impl_->Advance(size, cp, font);
   }
   return {static_cast<int>(width), size.metrics.Height()};
 }
@@ -304,11 +327,11 @@ void TFreeTypeTextMeasurer::CharAdvances(std::u16string_view text, const TFont& 
     }
     char32_t cp = text[i];
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      advances[i] = impl_->Advance(size, 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      advances[i] = impl_->Advance(size, 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00), font);
       advances[++i] = 0;  // the second half of the pair
       continue;
     }
-    advances[i] = impl_->Advance(size, cp);
+    advances[i] = impl_->Advance(size, cp, font);
   }
 }
 
@@ -317,7 +340,7 @@ TFontPixelMetrics TFreeTypeTextMeasurer::Metrics(const TFont& font, int pixelsPe
 }
 
 int TFreeTypeTextMeasurer::CharAdvance(char16_t ch, const TFont& font, int pixelsPerInch) {
-  return impl_->Advance(impl_->Lookup(font, pixelsPerInch), ch);
+  return impl_->Advance(impl_->Lookup(font, pixelsPerInch), ch, font);
 }
 
 void TFreeTypeTextMeasurer::PinFontFile(const std::string& path) {

@@ -2,6 +2,7 @@
 // the desktop program's own builder, without dialogs and without opening a viewer. The data
 // folder is only read: no missing data file is created and nothing is saved.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "app/core/agenda_builder.h"
 #include "app/core/answer_store.h"
+#include "app/core/program_folders.h"
 #include "app/core/user_settings.h"
 #include "app/ui/format_settings.h"
 #include "codec/cp1252.h"
@@ -29,7 +31,7 @@ constexpr std::string_view kUsage =
     "program's \"Save to PDF\" and \"Save to RTF\" do, without dialogs and without opening\n"
     "a viewer. The data folder is only read; no data file is created or changed.\n"
     "\n"
-    "  --data DIR   the data folder (default: the folder of this program)\n"
+    "  --data DIR   the data folder (default: the one Duetto Meetings uses, see below)\n"
     "  --pdf FILE   write a PDF document to FILE\n"
     "  --rtf FILE   write an RTF document to FILE\n"
     "  --date-format FMT\n"
@@ -40,6 +42,9 @@ constexpr std::string_view kUsage =
     "\n"
     "FILE's extension is replaced by .pdf or .rtf (one is added when it has none); an\n"
     "existing file of that name is overwritten. The path written is printed on success.\n"
+    "Without --data, the data folder is this program's own folder when it is a portable\n"
+    "copy or a build tree the user may write, else $XDG_DATA_HOME/duetto-meetings\n"
+    "(default ~/.local/share/duetto-meetings).\n"
     "Exit status: 0 written, 1 the export failed, 2 wrong arguments.\n";
 
 struct TOptions {
@@ -49,14 +54,6 @@ struct TOptions {
     std::optional<std::string> dateFormat;
     bool help = false;
 };
-
-// The folder of the running executable, as the desktop program takes it (never the working
-// directory); empty when it cannot be found.
-fs::path ProgramDirectory() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : exe.parent_path();
-}
 
 int UsageError(const std::string& text) {
     std::cerr << "duetto-agenda: " << text << "\n" << "Try 'duetto-agenda --help'.\n";
@@ -98,8 +95,12 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
     }
     if (options.extension.empty()) return "give one of '--pdf FILE' and '--rtf FILE'";
     if (!haveData) {
-        options.dataFolder = ProgramDirectory();
-        if (options.dataFolder.empty()) return "the program's folder is unknown; give '--data DIR'";
+        // The desktop program's data folder, never the working directory.
+        try {
+            options.dataFolder = locateProgramFolders().data;
+        } catch (const std::exception& error) {
+            return std::string(error.what()) + " Give '--data DIR'.";
+        }
     }
     return std::nullopt;
 }

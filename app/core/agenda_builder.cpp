@@ -10,6 +10,7 @@
 
 #include "app/core/about_info.h"
 #include "codec/cp1252.h"
+#include "codec/stored_text.h"
 #include "config/build_config.h"
 
 #if DUETTO_AGENDA_HAVE_PDF
@@ -36,16 +37,16 @@ constexpr double kRuleLength = 170;  // mm: ends 2 mm short of the right margin
 std::vector<std::u16string> ReadAnswerLines(const fs::path& file) {
     std::error_code ec;
     if (fs::status(file, ec).type() == fs::file_type::not_found) return {};
-    const std::string bytes = readWholeFile(file);
+    const std::u16string text = codec::decodeStoredTextToUtf16(readWholeFile(file));
     std::vector<std::u16string> lines;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-        lines.push_back(codec::decodeCp1252(std::string_view(bytes).substr(start, i - start)));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
         start = i + 1;
     }
-    if (start < bytes.size()) lines.push_back(codec::decodeCp1252(std::string_view(bytes).substr(start)));
+    if (start < text.size()) lines.push_back(text.substr(start));
     return lines;
 }
 

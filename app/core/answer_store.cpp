@@ -10,14 +10,14 @@
 #include <system_error>
 
 #include "app/core/errors.h"
-#include "codec/cp1252.h"
+#include "codec/stored_text.h"
 
 namespace duetto::workbook {
 namespace fs = std::filesystem;
 
 namespace {
 
-// Splits 8-bit text into lines: CR LF, CR and LF each end a line; a break after the last
+// Splits text into lines: CR LF, CR and LF each end a line; a break after the last
 // line adds no empty line.
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -45,11 +45,11 @@ std::string fileToText(std::string_view bytes) {
             normalised += bytes[i];
         }
     }
-    return codec::decodeCp1252ToUtf8(normalised);
+    return codec::decodeStoredText(normalised);
 }
 
 // Editor text to file bytes: every line break written as CR LF, nothing added.
-std::string textToFile(std::string_view utf8, bool* lossy) {
+std::string textToFile(std::string_view utf8) {
     std::string withCrLf;
     withCrLf.reserve(utf8.size() + utf8.size() / 16);
     for (size_t i = 0; i < utf8.size(); ++i) {
@@ -60,7 +60,7 @@ std::string textToFile(std::string_view utf8, bool* lossy) {
             withCrLf += utf8[i];
         }
     }
-    return codec::encodeCp1252FromUtf8(withCrLf, lossy);
+    return codec::encodeStoredText(withCrLf);
 }
 
 // A data file in the sense of the store: something that exists and is not a folder.
@@ -132,10 +132,8 @@ void TAnswerStore::CreateDefaultQuestions() {
 void TAnswerStore::LoadQuestions() {
     std::vector<std::string> fresh;
     try {
-        const std::string bytes = readWholeFile(questionsPath());
-        for (std::string_view line : splitLines(bytes)) {
-            fresh.push_back(codec::decodeCp1252ToUtf8(line));
-        }
+        const std::string text = codec::decodeStoredText(readWholeFile(questionsPath()));
+        for (std::string_view line : splitLines(text)) fresh.emplace_back(line);
     } catch (const EFileReadError&) {
         fresh.clear();  // a missing or unreadable list is an empty one, without a word
     }
@@ -158,10 +156,8 @@ TStoredAnswers TAnswerStore::LoadAnswers(int question) const {
     return answers;
 }
 
-TSaveResult TAnswerStore::WriteAnswer(int question, std::string_view utf8Text) const {
-    TSaveResult result;
-    writeFileAtomically(thisAnswerPath(question), textToFile(utf8Text, &result.charactersLost));
-    return result;
+void TAnswerStore::WriteAnswer(int question, std::string_view utf8Text) const {
+    writeFileAtomically(thisAnswerPath(question), textToFile(utf8Text));
 }
 
 TArchiveResult TAnswerStore::ArchiveMeeting() {
@@ -203,10 +199,8 @@ bool TAnswerStore::ReadQuestionsText(std::string& utf8Text) const {
     return true;
 }
 
-TSaveResult TAnswerStore::WriteQuestionsText(std::string_view utf8Text) const {
-    TSaveResult result;
-    writeFileAtomically(questionsPath(), textToFile(utf8Text, &result.charactersLost));
-    return result;
+void TAnswerStore::WriteQuestionsText(std::string_view utf8Text) const {
+    writeFileAtomically(questionsPath(), textToFile(utf8Text));
 }
 
 std::string notArchivedMessage(const std::vector<int>& questions) {

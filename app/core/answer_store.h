@@ -1,6 +1,7 @@
 // The answer store: questions.txt and the two answer files per question in the program
-// directory. Files hold Windows-1252 bytes with CR LF line breaks and no byte-order mark; in
-// memory every text is UTF-8 with "\n" line breaks (the Qt layer converts with
+// directory. Files hold CR LF line breaks and their text in the stored form of
+// codec/stored_text.h (Windows-1252 when it can hold the whole file, else the UTF-8
+// byte-order mark and UTF-8); in memory every text is UTF-8 with "\n" line breaks (the Qt layer converts with
 // QString::fromUtf8 / toUtf8). Answers belong to question numbers, never to question texts.
 #pragma once
 
@@ -74,7 +75,7 @@ public:
     // Replaces answer<question>_this.txt with `utf8Text` ("\n", "\r\n" and "\r" are all
     // written as CR LF; nothing added). Atomic; throws EFileCreateError and then leaves the
     // old file whole.
-    TSaveResult WriteAnswer(int question, std::string_view utf8Text) const;
+    void WriteAnswer(int question, std::string_view utf8Text) const;
 
     // The file passes of File/New over n = 1..questionCount(), each pass complete before
     // the next: delete the last-files, rename the this-files to last-files, then (instead of
@@ -92,7 +93,7 @@ public:
     // For the question editor: replaces questions.txt with `utf8Text` exactly (line breaks as
     // CR LF, nothing added after the last line). Atomic; throws EFileCreateError. Does not
     // reload questionList(); call LoadQuestions().
-    TSaveResult WriteQuestionsText(std::string_view utf8Text) const;
+    void WriteQuestionsText(std::string_view utf8Text) const;
 
 private:
     std::filesystem::path dir_;

@@ -9,13 +9,6 @@
 
 namespace duetto::workbook {
 
-// Outcome of writing a text the user typed.
-struct TSaveResult {
-    // Some characters had no Windows-1252 byte and were stored as '?'. The file was written;
-    // the window should tell the user once for this save.
-    bool charactersLost = false;
-};
-
 // Whether writeFileAtomically waits until the bytes and the rename are on disk (fsync of the
 // file and of its folder). On by default; a program whose files need not survive a crash of
 // the machine (the fuzzing programs, which write thousands of files a second) turns it off.

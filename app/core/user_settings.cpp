@@ -7,6 +7,7 @@
 
 #include "cipher/blowfish.h"
 #include "codec/cp1252.h"
+#include "codec/stored_text.h"
 #include "config/build_config.h"
 
 namespace duetto::workbook {
@@ -38,7 +39,7 @@ std::array<const std::string*, 4> fields(const TUserDetails& d) {
 // decipher, or this throws.
 std::string decipherDetail(cipher::TLbBlowfish& cipher, const std::string& stored) {
     if (stored.empty()) return {};
-    return codec::decodeCp1252ToUtf8(cipher.DecryptString(stored));
+    return codec::decodeStoredText(cipher.DecryptString(stored));
 }
 
 // Reads the four stored details and confirmSave, with the details still enciphered.
@@ -67,7 +68,7 @@ void TSettingsFile::CreateDefaultSettings() const {
     const auto values = fields(placeholders);
     for (size_t i = 0; i < kDetailKeys.size(); ++i) {
         text += std::string(kDetailKeys[i]) + "=" +
-                cipher.EncryptString(codec::encodeCp1252FromUtf8(*values[i])) + "\r\n";
+                cipher.EncryptString(codec::encodeStoredText(*values[i])) + "\r\n";
     }
     text += "[Settings]\r\nconfirmSave=yes\r\n";
     writeFileAtomically(path(), text);
@@ -105,17 +106,13 @@ TDetailsReading TSettingsFile::LoadEachUserDetail(TUserSettings& settings) const
     return reading;
 }
 
-TSaveResult TSettingsFile::SaveUserDetails(const TUserDetails& details,
-                                           const TDetailFlags& keepStored) const {
-    TSaveResult result;
+void TSettingsFile::SaveUserDetails(const TUserDetails& details, const TDetailFlags& keepStored) const {
     std::array<std::string, 4> enciphered;
     {
         cipher::TLbBlowfish cipher = settingsCipher();
         const auto values = fields(details);
         for (size_t i = 0; i < values.size(); ++i) {
-            bool lossy = false;
-            enciphered[i] = cipher.EncryptString(codec::encodeCp1252FromUtf8(*values[i], &lossy));
-            result.charactersLost = result.charactersLost || lossy;
+            enciphered[i] = cipher.EncryptString(codec::encodeStoredText(*values[i]));
         }
     }
     TIniFile ini(path());
@@ -123,7 +120,6 @@ TSaveResult TSettingsFile::SaveUserDetails(const TUserDetails& details,
         if (!keepStored[i]) ini.WriteString(kUser, kDetailKeys[i], enciphered[i]);
     }
     ini.Save();
-    return result;
 }
 
 void TSettingsFile::WriteConfirmSave(bool checked) const {

@@ -2,7 +2,9 @@
 // (section Settings) and the main window's placement (section TMainForm). Every call opens the
 // file afresh and closes it again; every write replaces the file atomically. Texts in memory
 // are UTF-8; the file holds Windows-1252 bytes, the details enciphered with TLbBlowfish under
-// the key made from the build's settings passphrase.
+// the key made from the build's settings passphrase. A detail is enciphered from its stored
+// form (codec/stored_text.h): its Windows-1252 bytes when the code page holds it, else the
+// UTF-8 byte-order mark and UTF-8.
 #pragma once
 
 #include <array>
@@ -72,9 +74,8 @@ public:
 
     // Enciphers and writes the four details, as typed (no trimming), to section User; a
     // detail flagged in `keepStored` is not written, and the file keeps what it holds for it.
-    // `charactersLost` tells whether a character had no Windows-1252 byte. Throws
-    // EFileCreateError (the file is then unchanged).
-    TSaveResult SaveUserDetails(const TUserDetails& details, const TDetailFlags& keepStored = {}) const;
+    // Throws EFileCreateError (the file is then unchanged).
+    void SaveUserDetails(const TUserDetails& details, const TDetailFlags& keepStored = {}) const;
 
     // The Confirm Save menu item: writes confirmSave "yes" (checked) or "no".
     void WriteConfirmSave(bool checked) const;

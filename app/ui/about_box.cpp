@@ -126,6 +126,15 @@ TAboutBox::TAboutBox(const workbook::TAboutTexts& texts, std::filesystem::path p
   legal_->setText(qs(texts.legalNotice));
   legal_->setWordWrap(true);
   right->addWidget(legal_);
+  right->addSpacing(10);
+  dataCaption_ = makeText(this, "dataCaption", 8, false, grey);
+  dataCaption_->setText(QStringLiteral("Your data files are kept in:"));
+  dataCaption_->hide();
+  right->addWidget(dataCaption_);
+  dataFolder_ = makeText(this, "dataFolder", 8, false, grey);
+  dataFolder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  dataFolder_->hide();
+  right->addWidget(dataFolder_);
   right->addStretch(1);
 
   ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -137,6 +146,15 @@ TAboutBox::TAboutBox(const workbook::TAboutTexts& texts, std::filesystem::path p
 
   // OK is also the cancel button: Escape (QDialog::reject) closes the box like OK does.
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TAboutBox::ShowDataFolder(const std::filesystem::path& folder) {
+  const QString path = QString::fromStdString(folder.string());
+  constexpr int kTextWidth = 450 - kPictureWidth - 34;  // the right column inside its margins
+  dataFolder_->setText(dataFolder_->fontMetrics().elidedText(path, Qt::ElideMiddle, kTextWidth));
+  dataFolder_->setToolTip(path);
+  dataCaption_->setVisible(!path.isEmpty());
+  dataFolder_->setVisible(!path.isEmpty());
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 // TAboutBox: the About box. Its texts (name, version, legal notice, web address) are fixed when
 // it is created; the build line is read from the executable's modification time each time it
-// is shown. A click on the web address opens the maker's home page.
+// is shown. A click on the web address opens the maker's home page. Below the legal notice it
+// tells where the data files are kept.
 #pragma once
 
 #include <QDialog>
@@ -45,6 +46,11 @@ class TAboutBox : public QDialog {
   TUrlLabel* url() const { return url_; }
   QLabel* legalNotice() const { return legal_; }
   QPushButton* okButton() const { return ok_; }
+  QLabel* dataFolder() const { return dataFolder_; }
+
+  // Shows the folder that holds the user's data files, below the legal notice; a long path is
+  // shortened in the middle and shown whole in the label's tooltip.
+  void ShowDataFolder(const std::filesystem::path& folder);
 
   // The tall picture at the left, drawn to the program's banner artwork.
   static QPixmap drawPicture(int width, int height);
@@ -61,6 +67,8 @@ class TAboutBox : public QDialog {
   QLabel* build_ = nullptr;
   TUrlLabel* url_ = nullptr;
   QLabel* legal_ = nullptr;
+  QLabel* dataCaption_ = nullptr;
+  QLabel* dataFolder_ = nullptr;
   QPushButton* ok_ = nullptr;
 };
 

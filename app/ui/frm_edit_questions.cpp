@@ -89,12 +89,7 @@ void TfrmEditQuestions::LoadText() {
 }
 
 void TfrmEditQuestions::Save() {
-  const workbook::TSaveResult result = store_.WriteQuestionsText(utf8(editorText(Editor_)));
-  if (result.charactersLost) {
-    dialogs_.showWarning(QStringLiteral(
-        "Some characters of the questions cannot be stored in questions.txt and were saved "
-        "as '?'."));
-  }
+  store_.WriteQuestionsText(utf8(editorText(Editor_)));
   accept();
 }
 

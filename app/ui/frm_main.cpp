@@ -40,18 +40,14 @@ using workbook::TShowState;
 
 constexpr unsigned kWhite = 16777215;  // the window's background, 0x00BBGGRR
 
-QString charactersLostText() {
-  return QStringLiteral(
-      "Some characters of this answer cannot be stored in the answer file and were saved as "
-      "'?'.");
-}
-
 }  // namespace
 
-TfrmMain::TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs,
+TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs,
                    TOutwardServices services, QWidget* parent)
     : QMainWindow(parent),
-      programDirectory_(std::move(programDirectory)),
+      programDirectory_(std::move(dataFolder)),
+      documentsFolder_(services.documentsFolder.empty() ? programDirectory_
+                                                        : std::move(services.documentsFolder)),
       dialogs_(dialogs),
       store_(programDirectory_),
       settingsFile_(programDirectory_),
@@ -71,7 +67,7 @@ TfrmMain::TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs,
   ApplyNavigationState();
 
   resize(800, 600);
-  helpFile_ = QString::fromStdString((programDirectory_ / "Duetto Meetings.hlp").string());
+  helpFile_ = QString::fromStdString((documentsFolder_ / "Duetto Meetings.hlp").string());
   runGuarded(dialogs_, [this] { CreationStep(); });
 
   // The dialogs in the program's order of creation, all hidden until asked for.
@@ -82,6 +78,7 @@ TfrmMain::TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs,
                             std::filesystem::path(QFile::encodeName(
                                 QCoreApplication::applicationFilePath()).toStdString()),
                             formats_, *launcher_, this);
+  aboutBox_->ShowDataFolder(programDirectory_);
   helpViewer_ = new THelpViewer(*launcher_, this);
 
   if (const QScreen* screen = this->screen()) {
@@ -243,6 +240,7 @@ void TfrmMain::BuildMenus() {
 
   QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
   named(AddCommand(tools, QStringLiteral("Check For Updates"), &TfrmMain::CheckForUpdates), "actCheckForUpdates");
+  named(AddCommand(tools, QStringLiteral("Open &Data Folder"), &TfrmMain::OpenDataFolder), "actOpenDataFolder");
   actConfirmSave_ = named(tools->addAction(QStringLiteral("Confirm Save")), "actConfirmSave");
   actConfirmSave_->setCheckable(true);
   actConfirmSave_->setChecked(true);  // as created, before the settings are loaded
@@ -386,17 +384,13 @@ bool TfrmMain::SaveAnswer(bool ask) {
     write = answer == Answer::Yes;
   }
   if (write) {
-    const workbook::TSaveResult result =
-        store_.WriteAnswer(navigator_.currentQuestion(), utf8(editorText(Editor_)));
+    store_.WriteAnswer(navigator_.currentQuestion(), utf8(editorText(Editor_)));
     Editor_->document()->setModified(false);
-    if (result.charactersLost) WarnCharactersLost();
   }
   UpdateModifiedPanel();
   if (steps.focusNext && btnNext_->isEnabled()) giveVisibleFocus(btnNext_);
   return true;
 }
-
-void TfrmMain::WarnCharactersLost() { dialogs_.showWarning(charactersLostText()); }
 
 // --- Commands ----------------------------------------------------------------------------
 

@@ -44,8 +44,10 @@ class TTextPanel;
 
 // What the main window reaches outside itself. Empty members take the program's own: the
 // desktop's default handlers, the libcurl client, the maker's web address of the build
-// settings, the system clock and the system's date and time formats.
+// settings, the system clock and the system's date and time formats; the help pages and the
+// manual are looked for in the data folder unless `documentsFolder` names their folder.
 struct TOutwardServices {
+  std::filesystem::path documentsFolder;
   std::shared_ptr<engine::ILauncher> launcher;
   std::shared_ptr<net::IHttpClient> httpClient;
   std::string webAddress;
@@ -57,10 +59,10 @@ class TfrmMain : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Creates the window (hidden) for the data files in `programDirectory`: builds the
-  // widgets, creates the missing data files, loads the question list, creates the dialogs
-  // (hidden) and applies the saved placement.
-  TfrmMain(std::filesystem::path programDirectory, IDialogs& dialogs,
+  // Creates the window (hidden) for the data files in `dataFolder`: builds the widgets,
+  // creates the missing data files, loads the question list, creates the dialogs (hidden)
+  // and applies the saved placement.
+  TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs,
            TOutwardServices services = {}, QWidget* parent = nullptr);
   ~TfrmMain() override;
 
@@ -90,6 +92,7 @@ class TfrmMain : public QMainWindow {
   void PrintDoc();             // File, "Save to &RTF"
   void CreatePDF();            // File, "Save to &PDF"
   void CheckForUpdates();      // Tools, "Check For Updates"
+  void OpenDataFolder();       // Tools, "Open &Data Folder": the data folder in the file manager
   void PdfUserManual();        // Help, "PDF User Manual"
   void HelpContents();         // Help, "Help Contents"
   void HelpFaq();              // Help on the web, "Frequently Asked Questions"
@@ -128,11 +131,11 @@ class TfrmMain : public QMainWindow {
   void ApplyNavigationState();
   void SaveWindowPlacement();
   void RestoreWindowPlacement();
-  void WarnCharactersLost();
   void ExportAgenda(const char* extension);
   void OpenWebLink(workbook::TWebLink link);
 
-  std::filesystem::path programDirectory_;
+  std::filesystem::path programDirectory_;  // the data folder
+  std::filesystem::path documentsFolder_;   // the help pages and the manual
   IDialogs& dialogs_;
   workbook::TAnswerStore store_;
   workbook::TSettingsFile settingsFile_;

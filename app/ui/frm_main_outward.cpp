@@ -43,11 +43,13 @@ void TfrmMain::CheckForUpdates() {
   RunCheckForUpdates(*checkForm_, *httpClient_, webAddress_, programDirectory_, dialogs_, *launcher_);
 }
 
+void TfrmMain::OpenDataFolder() { workbook::openQuietly(*launcher_, programDirectory_.string()); }
+
 void TfrmMain::PdfUserManual() {
-  workbook::openQuietly(*launcher_, workbook::userManualFile(programDirectory_).string());
+  workbook::openQuietly(*launcher_, workbook::userManualFile(documentsFolder_).string());
 }
 
-void TfrmMain::HelpContents() { ShowHelpContents(*helpViewer_, programDirectory_); }
+void TfrmMain::HelpContents() { ShowHelpContents(*helpViewer_, documentsFolder_); }
 
 void TfrmMain::OpenWebLink(workbook::TWebLink link) {
   workbook::TWebAddresses sites = workbook::defaultWebAddresses();

@@ -127,12 +127,7 @@ void TfrmSettings::SaveAndClose() {
   for (size_t i = 0; i < fields.size(); ++i) keepStored[i] = unread_[i] && fields[i]->text().isEmpty();
   const workbook::TUserDetails details{utf8(userName_->text()), utf8(jobTitle_->text()),
                                        utf8(companyName_->text()), utf8(lineManager_->text())};
-  const workbook::TSaveResult result = file_.SaveUserDetails(details, keepStored);
-  if (result.charactersLost) {
-    dialogs_.showWarning(QStringLiteral(
-        "Some characters of the user details cannot be stored in the settings file and were "
-        "saved as '?'."));
-  }
+  file_.SaveUserDetails(details, keepStored);
   accept();
 }
 

@@ -34,6 +34,118 @@ void Num(std::string& out, double v) { AppendPDFNumber(out, v); }
 bool SolidBrush(const TBrush* brush) { return brush && brush->Style == bsSolid; }
 bool VisiblePen(const TPen* pen) { return pen && pen->Style != psClear; }
 
+// One text object: render mode, rise, colour, font ("/F<n>" simple, "/C<n>" composite),
+// character spacing, position and the shown string: Windows-1252 bytes as an escaped "(...)"
+// string, or the hexadecimal codes of a composite font as "<...>".
+void AppendTextObject(std::string& c, const TgtTextItem& item, std::uint32_t rgb, char fontKind, int fontIndex,
+                      double tc, double x, double y, double cosA, double sinA, bool rotated, std::string_view shown,
+                      bool hexShown) {
+    const int fontSize = item.Font.Size;
+    c += "BT\r\n";
+    const TgtTextEffects& fx = item.TextEffects;
+    c += fx.TextRenderMode == trmStroke ? "1 Tr" : fx.TextRenderMode == trmFillStroke ? "2 Tr" : "0 Tr";
+    if (fx.TextRise == trSuperscript) {
+        c += ' ';
+        Num(c, fontSize / 2.0);
+        c += " Ts";
+    } else if (fx.TextRise == trSubscript) {
+        c += ' ';
+        Num(c, -fontSize / 2.0);
+        c += " Ts";
+    }
+    c += "\r\n";
+    AppendRGBToPDF(c, rgb);
+    c += " rg\r\n/";
+    c += fontKind;
+    c += IntToStr(fontIndex);
+    c += ' ';
+    c += IntToStr(fontSize);
+    c += " Tf\r\n ";
+    Num(c, tc);
+    c += " Tc 0 Tw\r\n";
+    if (!rotated) {
+        Num(c, x);
+        c += ' ';
+        Num(c, y);
+        c += " Td\r\n";
+    } else {
+        for (double v : {cosA, sinA, -sinA, cosA, x, y}) {
+            Num(c, v);
+            c += ' ';
+        }
+        c += "Tm \r\n";
+    }
+    if (hexShown) {
+        c += '<';
+        c += shown;
+        c += '>';
+    } else {
+        c += '(';
+        AppendEscapedPDFString(c, shown);
+        c += ')';
+    }
+    c += " Tj\r\nET";
+}
+
+// A run of right-to-left text on a line: glyphs [begin, end), drawn as `units` (a glyph, or
+// a group of digits that keeps its own left-to-right order) placed from right to left.
+struct TRightToLeftRun {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> units;  // glyph ranges, logical order
+};
+
+bool StrongRightToLeft(char32_t cp) {
+    if (cp >= 0x0660 && cp <= 0x0669) return false;  // Arabic-Indic digits are numbers
+    if (cp >= 0x06F0 && cp <= 0x06F9) return false;
+    return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF) ||
+           (cp >= 0x10800 && cp <= 0x10FFF) || (cp >= 0x1E800 && cp <= 0x1EFFF);
+}
+
+bool Digit(char32_t cp) {
+    return (cp >= u'0' && cp <= u'9') || (cp >= 0x0660 && cp <= 0x0669) || (cp >= 0x06F0 && cp <= 0x06F9);
+}
+
+// Characters that take the direction of the text around them: blanks, punctuation, digits.
+bool Neutral(char32_t cp) {
+    return cp < 0x80 ? !((cp >= u'A' && cp <= u'Z') || (cp >= u'a' && cp <= u'z'))
+                     : (cp >= 0x2000 && cp <= 0x206F) || cp == 0xA0 || Digit(cp);
+}
+
+// The right-to-left runs of a left-to-right line, in a simplified form of the bidirectional
+// algorithm: a run starts at a right-to-left letter and takes in blanks, punctuation and
+// numbers up to the last right-to-left letter before a left-to-right one.
+template <class CodePointAt>
+std::vector<TRightToLeftRun> RightToLeftRuns(std::size_t count, CodePointAt cpAt) {
+    std::vector<TRightToLeftRun> runs;
+    for (std::size_t k = 0; k < count;) {
+        if (!StrongRightToLeft(cpAt(k))) {
+            ++k;
+            continue;
+        }
+        std::size_t last = k;
+        std::size_t j = k + 1;
+        for (; j < count && (StrongRightToLeft(cpAt(j)) || Neutral(cpAt(j))); ++j)
+            if (StrongRightToLeft(cpAt(j))) last = j;
+        TRightToLeftRun run;
+        run.begin = k;
+        run.end = last + 1;
+        for (std::size_t u = run.begin; u < run.end;) {
+            std::size_t v = u + 1;
+            if (Digit(cpAt(u))) {
+                while (v < run.end && (Digit(cpAt(v)) || ((cpAt(v) == u'.' || cpAt(v) == u',') && v + 1 < run.end &&
+                                                          Digit(cpAt(v + 1)))))
+                    ++v;
+            }
+            run.units.emplace_back(u, v);
+            u = v;
+        }
+        runs.push_back(std::move(run));
+        k = run.end > k ? runs.back().end : k + 1;
+    }
+    return runs;
+}
+
 }  // namespace
 
 // ---- Preferences, tables -----------------------------------------------------------------
@@ -313,10 +425,12 @@ void TgtCustomPDFEngine::EndDocument() {
 
     // Shared resources.
     std::string res;
-    if (!d.fonts.empty()) {
+    if (!d.fonts.empty() || !d.compositeFonts.empty()) {
         res += "/Font <<";
         for (std::size_t i = 0; i < d.fonts.size(); ++i)
             res += "/F" + IntToStr(static_cast<long long>(i)) + " " + ObjectReference(d.fonts[i]->Info.ObjNum) + " ";
+        for (const auto& composite : d.compositeFonts)
+            res += "/" + composite->ResourceName() + " " + ObjectReference(composite->ObjNum()) + " ";
         res += ">>\r\n";
     }
     res += "/ProcSet 4 0 R";
@@ -344,6 +458,7 @@ void TgtCustomPDFEngine::EndDocument() {
     options.compress = compression_.Enabled;
     for (std::size_t i = 0; i < d.fonts.size(); ++i)
         WriteFontObjects(*d.writer, *d.fonts[i], static_cast<int>(i), options);
+    for (const auto& composite : d.compositeFonts) composite->Write(*d.writer, compression_.Enabled);
 
     WriteEncryptionDictionary();
 
@@ -420,7 +535,8 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
 
     const int fontIndex = FindOrAddFont(item.Font);
     const TgtPDFFont& pdfFont = DocumentFont(fontIndex);
-    const std::string ansi = codec::encodeCp1252(text);
+    bool mixed = false;  // characters outside Windows-1252: composite fonts show them
+    const std::string ansi = codec::encodeCp1252(text, &mixed);
     const TSize measured = MeasureText(text, item.Font);
     const double P = PixelsPerInch();
     const double w = measured.cx * pointsPerPixel_;
@@ -474,45 +590,16 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
         Num(c, (r.Bottom - r.Top) * pointsPerPixel_);
         c += " re W n\r\n";
     }
-    c += "BT\r\n";
-    const TgtTextEffects& fx = item.TextEffects;
-    c += fx.TextRenderMode == trmStroke ? "1 Tr" : fx.TextRenderMode == trmFillStroke ? "2 Tr" : "0 Tr";
-    if (fx.TextRise == trSuperscript) {
-        c += ' ';
-        Num(c, fontSize / 2.0);
-        c += " Ts";
-    } else if (fx.TextRise == trSubscript) {
-        c += ' ';
-        Num(c, -fontSize / 2.0);
-        c += " Ts";
-    }
-    c += "\r\n";
-    AppendRGBToPDF(c, ColorToRGB(item.Font.Color));
-    c += " rg\r\n/F";
-    c += IntToStr(fontIndex);
-    c += ' ';
-    c += IntToStr(fontSize);
-    c += " Tf\r\n ";
-    Num(c, tc);
-    c += " Tc 0 Tw\r\n";
-    if (angle == 0 || angle == 360) {
-        Num(c, tx);
-        c += ' ';
-        Num(c, ty);
-        c += " Td\r\n(";
+    const bool rotated = !(angle == 0 || angle == 360);
+    if (mixed) {
+        AppendMixedText(c, item, text, fontIndex, tx, ty, cosA, sinA, rotated);
     } else {
-        for (double v : {cosA, sinA, -sinA, cosA, tx, ty}) {
-            Num(c, v);
-            c += ' ';
-        }
-        c += "Tm \r\n(";
+        AppendTextObject(c, item, ColorToRGB(item.Font.Color), 'F', fontIndex, tc, tx, ty, cosA, sinA, rotated, ansi,
+                         false);
     }
-    AppendEscapedPDFString(c, ansi);
-    c += ") Tj\r\nET Q ";
+    c += " Q ";
 
-    if (PDFPreferences().EmbedTrueTypeFonts() == etfSubset && pdfFont.Info.Kind == 0 &&
-        !IsExcludedFromEmbedding(item.Font.Name, fontEmbedExcludeList_))
-        doc_->fonts[static_cast<std::size_t>(fontIndex)]->RegisterUsedChars(ansi);
+    if (!mixed) RegisterSubsetChars(fontIndex, item.Font, ansi);
 
     // Underline and strike-out, with the metrics of the item's own size.
     if (item.Font.Style.Underline || item.Font.Style.StrikeOut) {
@@ -546,6 +633,119 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
             WriteLinkPieces(text, *lineLinks_, item.Font, x0, top, h);
         else
             WriteLinkAnnotations(text, item.Font, x0, top, h);
+    }
+}
+
+void TgtCustomPDFEngine::RegisterSubsetChars(int fontIndex, const TFont& font, std::string_view ansi) {
+    TgtPDFFont& pdfFont = *doc_->fonts[static_cast<std::size_t>(fontIndex)];
+    if (PDFPreferences().EmbedTrueTypeFonts() == etfSubset && pdfFont.Info.Kind == 0 &&
+        !IsExcludedFromEmbedding(font.Name, fontEmbedExcludeList_))
+        pdfFont.RegisterUsedChars(ansi);
+}
+
+TgtPDFCompositeFont* TgtCustomPDFEngine::CompositeFontFor(const TFont& font, char32_t cp) {
+    const TFontFileMatch* file = fallback_.FallbackFor(font, cp);
+    if (!file) {
+        // The own face draws it (or stands in with its missing-glyph box).
+        const FaceMetrics& own = Face(font);
+        if (!own.found) return nullptr;
+        file = &own.file;
+    }
+    auto& fonts = doc_->compositeFonts;
+    for (const auto& f : fonts)
+        if (f->File().Path == file->Path && f->File().FaceIndex == file->FaceIndex) return f.get();
+    fonts.push_back(std::make_unique<TgtPDFCompositeFont>(*file, NextObjectNumber(), static_cast<int>(fonts.size())));
+    return fonts.back().get();
+}
+
+void TgtCustomPDFEngine::AppendMixedText(std::string& c, const TgtTextItem& item, const std::u16string& text,
+                                         int fontIndex, double tx, double ty, double cosA, double sinA, bool rotated) {
+    const TgtPDFFont& simple = DocumentFont(fontIndex);
+    const std::uint32_t rgb = ColorToRGB(item.Font.Color);
+    const double fontSize = item.Font.Size;
+
+    // The characters with their advances as the engine measures them, in logical order.
+    struct Glyph {
+        char32_t cp;
+        double advance;  // points
+        TgtPDFCompositeFont* composite;  // nullptr: the simple font (or nothing to draw with)
+        bool inCodePage;
+        double x = 0;  // left edge on the line, points
+    };
+    std::vector<Glyph> glyphs;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        char32_t cp = text[i++];
+        if (cp >= 0xD800 && cp < 0xDC00 && i < text.size() && text[i] >= 0xDC00 && text[i] < 0xE000)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i++] - 0xDC00);
+        const bool inCodePage = AlwaysOwnFace(cp);
+        const double advance = MeasureText(std::u16string_view(text).substr(at, i - at), item.Font).cx * pointsPerPixel_;
+        glyphs.push_back({cp, advance, inCodePage ? nullptr : CompositeFontFor(item.Font, cp), inCodePage});
+    }
+    double x = 0;
+    for (Glyph& g : glyphs) {
+        g.x = x;
+        x += g.advance;
+    }
+    // Right-to-left runs are placed from right to left (digit groups inside them keep their
+    // order); the content keeps the logical order, so extraction gives back the typed text.
+    const std::vector<TRightToLeftRun> runs = RightToLeftRuns(glyphs.size(), [&](std::size_t k) { return glyphs[k].cp; });
+    for (const TRightToLeftRun& run : runs) {
+        double right = glyphs[run.begin].x;
+        for (std::size_t k = run.begin; k < run.end; ++k) right += glyphs[k].advance;
+        for (const auto& [first, last] : run.units) {
+            double width = 0;
+            for (std::size_t k = first; k < last; ++k) width += glyphs[k].advance;
+            right -= width;
+            double left = right;
+            for (std::size_t k = first; k < last; ++k) {
+                glyphs[k].x = left;
+                left += glyphs[k].advance;
+            }
+        }
+    }
+    std::vector<bool> unitStart(glyphs.size() + 1, false);
+    for (const TRightToLeftRun& run : runs) {
+        for (const auto& unit : run.units) {
+            unitStart[unit.first] = true;
+            unitStart[unit.second] = true;
+        }
+    }
+
+    // Segments: consecutive glyphs of one font, placed one after the other.
+    bool first = true;
+    for (std::size_t i = 0; i < glyphs.size();) {
+        const Glyph& head = glyphs[i];
+        std::size_t end = i + 1;
+        while (end < glyphs.size() && !unitStart[end] && glyphs[end].inCodePage == head.inCodePage &&
+               glyphs[end].composite == head.composite && std::abs(glyphs[end].x - (glyphs[end - 1].x + glyphs[end - 1].advance)) < 1e-9)
+            ++end;
+        std::string shown;
+        long long widthSum = 0;
+        double measured = 0;
+        for (std::size_t k = i; k < end; ++k) {
+            measured += glyphs[k].advance;
+            if (head.inCodePage) {
+                const auto byte = *codec::unicodeToCp1252(glyphs[k].cp);
+                shown += static_cast<char>(byte);
+                widthSum += simple.Info.Width(byte);
+            } else if (head.composite) {
+                widthSum += head.composite->AppendCode(shown, glyphs[k].cp);
+            }
+        }
+        const int codes = static_cast<int>(end - i);
+        const double offset = head.x;
+        i = end;
+        if (head.inCodePage) RegisterSubsetChars(fontIndex, item.Font, shown);
+        if (!head.inCodePage && !head.composite) continue;  // no installed face at all
+
+        // Spaced so that the segment spans the width the engine measured for it.
+        const double pdfWidth = static_cast<double>(widthSum) * fontSize / 1000.0;
+        const double tc = codes > 0 ? (measured - pdfWidth) / codes : 0.0;
+        if (!first) c += "\r\n";
+        first = false;
+        AppendTextObject(c, item, rgb, head.inCodePage ? 'F' : 'C', head.inCodePage ? fontIndex : head.composite->Index(),
+                         tc, tx + offset * cosA, ty + offset * sinA, cosA, sinA, rotated, shown, !head.inCodePage);
     }
 }
 

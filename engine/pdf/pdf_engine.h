@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "engine/document_engine.h"
+#include "engine/font_fallback.h"
+#include "engine/pdf/pdf_cid_font.h"
 #include "engine/pdf/pdf_compress.h"
 #include "engine/pdf/pdf_font.h"
 #include "engine/pdf/pdf_image.h"
@@ -159,6 +161,7 @@ private:
         std::unique_ptr<PdfObjectWriter> writer;
         std::vector<std::unique_ptr<TgtPageInfo>> pageInfos;
         std::vector<std::unique_ptr<TgtPDFFont>> fonts;
+        std::vector<std::unique_ptr<TgtPDFCompositeFont>> compositeFonts;  // in order of first use
         std::string pageContent;
         std::string deferredObjects;
         std::vector<std::pair<std::uint64_t, int>> deferredOffsets;
@@ -175,6 +178,15 @@ private:
 
     void WriteCatalog();  // object 1, written once per document
     const FaceMetrics& Face(const engine::TFont& font);
+    // The composite font that shows `cp` of `font` (a character outside Windows-1252), or
+    // nullptr when no installed face can be found for it at all.
+    TgtPDFCompositeFont* CompositeFontFor(const engine::TFont& font, char32_t cp);
+    // The text of an item that holds characters outside Windows-1252: runs of the simple
+    // font and of composite fonts, each placed where the measured text puts it.
+    // Notes the characters shown with simple font `fontIndex` for its subset.
+    void RegisterSubsetChars(int fontIndex, const engine::TFont& font, std::string_view ansi);
+    void AppendMixedText(std::string& c, const engine::TgtTextItem& item, const std::u16string& text,
+                         int fontIndex, double tx, double ty, double cosA, double sinA, bool rotated);
     const TgtPageInfo* CurrentPageInfo() const;
     void AppendPoint(std::string& out, double x, double y) const;  // "x y" in points from pixels
     // A piece of a text item that belongs to a link: characters [Start, Start + Length) of the
@@ -203,6 +215,7 @@ private:
     double pointsPerPixel_;
     std::unique_ptr<DocumentState> doc_;
     std::map<FaceKey, FaceMetrics> faces_;  // measured faces, kept across documents
+    engine::TFontFallback fallback_;        // faces for characters the own face lacks
     std::vector<int> unwrittenObjects_;
     // Pieces of addresses that run over from or into neighbouring lines, for the paragraph line
     // being rendered; null outside such a line.

@@ -30,7 +30,23 @@ std::string EscapeRtfText(std::string_view ansi) {
 }
 
 std::string EncodeRtfAnsi(std::u16string_view text) {
-  return EscapeRtfText(codec::encodeCp1252(text));
+  bool outside = false;
+  std::string ansi = codec::encodeCp1252(text, &outside);
+  if (!outside) return EscapeRtfText(ansi);
+  // Characters outside the code page as "\uN?" (N the signed 16-bit code unit, each half of a
+  // surrogate pair on its own; "?" what a reader without Unicode shows), the rest as before.
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char16_t unit : text) {
+    if (const auto byte = codec::unicodeToCp1252(unit); byte && (unit < 0xD800 || unit > 0xDFFF)) {
+      AppendEscapedRtfText(out, std::string_view(reinterpret_cast<const char*>(&*byte), 1));
+    } else {
+      out += "\\u";
+      AppendInt(out, static_cast<std::int16_t>(unit));
+      out += '?';
+    }
+  }
+  return out;
 }
 
 std::string EncodeRtfUnicode(std::u16string_view text) {

@@ -15,7 +15,8 @@ inline constexpr int kAnsiCodePage = 1252;
 std::string EscapeRtfText(std::string_view ansi);
 void AppendEscapedRtfText(std::string& out, std::string_view ansi);
 
-// ANSI form: the text in Windows-1252 (unmappable characters become "?"), escaped.
+// ANSI form: the text in Windows-1252, escaped; a character outside the code page as
+// "\uN?" (N the signed UTF-16 code unit, "?" the fallback for readers without Unicode).
 std::string EncodeRtfAnsi(std::u16string_view text);
 
 // Unicode form: every UTF-16 code unit above 256 becomes "\u<value>\'<fallback byte>";

@@ -1,8 +1,9 @@
 // Random questions.txt and answer files through the answer store. Checks: nothing but the
 // store's own errors; the question list has one entry per stored line; text the editor reads
-// and writes back unchanged leaves the same bytes (line breaks as CR LF) and the same list;
-// an answer read and written back keeps its bytes the same way; File/New moves this meeting's
-// answer to last time's.
+// and writes back unchanged reads back the same and gives the same list, and a Windows-1252
+// file (one without the UTF-8 byte-order mark) keeps its bytes (line breaks as CR LF); an
+// answer read and written back behaves the same way; File/New moves this meeting's answer to
+// last time's.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/core/answer_store.h"
+#include "codec/stored_text.h"
 #include "fuzz/workbook/fuzz_support.h"
 
 using namespace duetto::workbook;
@@ -58,12 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   store.LoadQuestions();
   const std::vector<std::string> list = store.questionList();
-  require(list.size() == lineCount(withCrLf(questions)));
+  // The byte-order mark of a UTF-8 file is not text; line breaks are the same bytes in both forms.
+  const std::string body =
+      questions.starts_with(duetto::codec::kUtf8Mark) ? questions.substr(duetto::codec::kUtf8Mark.size()) : questions;
+  require(list.size() == lineCount(withCrLf(body)));
 
   std::string text;
   require(store.ReadQuestionsText(text));
-  require(!store.WriteQuestionsText(text).charactersLost);
-  require(readBytes(store.questionsPath()) == withCrLf(questions));
+  store.WriteQuestionsText(text);
+  if (!questions.starts_with(duetto::codec::kUtf8Mark)) {
+    require(readBytes(store.questionsPath()) == withCrLf(questions));
+  }
+  std::string again;
+  require(store.ReadQuestionsText(again) && again == text);
   store.LoadQuestions();
   require(store.questionList() == list);
 
@@ -71,8 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(answers.lastCaption == (answers.lastText.empty() ? kNoPreviousEntryCaption
                                                            : kLastTimeCaption));
   require(withLastFile || answers.lastText.empty());
-  require(!store.WriteAnswer(1, answers.thisText).charactersLost);
-  require(readBytes(store.thisAnswerPath(1)) == withCrLf(thisAnswer));
+  store.WriteAnswer(1, answers.thisText);
+  if (!thisAnswer.starts_with(duetto::codec::kUtf8Mark)) {
+    require(readBytes(store.thisAnswerPath(1)) == withCrLf(thisAnswer));
+  }
+  require(store.LoadAnswers(1).thisText == answers.thisText);
 
   // File/New, kept to short lists so that one run stays quick.
   if (store.questionCount() >= 1 && store.questionCount() <= 4) {

@@ -46,8 +46,9 @@ bool load(const TSettingsFile& settings, TUserSettings& loaded) {
   return false;
 }
 
+// What a saved detail must read back as: the text itself, malformed UTF-8 made well-formed.
 std::string asStored(const std::string& utf8) {
-  return duetto::codec::decodeCp1252ToUtf8(duetto::codec::encodeCp1252FromUtf8(utf8));
+  return duetto::codec::utf16ToUtf8(duetto::codec::utf8ToUtf16(utf8));
 }
 
 }  // namespace
@@ -88,16 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TPlacementRestore planBefore = restoreChecked(settings, window);
 
   // Details saved over whatever the file held read back exactly; nothing else moves.
-  const TSaveResult saved = settings.SaveUserDetails(details);
+  settings.SaveUserDetails(details);
   TUserSettings reloaded;
   require(load(settings, reloaded));
   const TUserDetails expected{asStored(details.userName), asStored(details.jobTitle),
                               asStored(details.companyName), asStored(details.lineManager)};
   require(reloaded.details == expected);
-  require(saved.charactersLost == !(expected.userName == details.userName &&
-                                    expected.jobTitle == details.jobTitle &&
-                                    expected.companyName == details.companyName &&
-                                    expected.lineManager == details.lineManager));
   require(reloaded.confirmSave == storedConfirmSave);
   require(samePlan(restoreChecked(settings, window), planBefore));
 

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "agenda_test_support.h"
 #include "app/core/about_info.h"
 #include "app/core/agenda_builder.h"
 #include "config/build_config.h"
+#include "tests/support/text_samples.h"
 
 namespace duetto::workbook::test {
 namespace {
@@ -157,6 +159,94 @@ TEST_F(AgendaDocumentsTest, FooterAndLinkOnEveryPageOfALongAgenda) {
         at = rtfText.find(line, at);
         ASSERT_NE(at, std::string::npos) << line;
     }
+}
+
+// Names, questions and answers in every script read back exactly from the PDF (poppler's text
+// layer, with every composite font embedded) and from the RTF as LibreOffice reads it.
+TEST_F(AgendaDocumentsTest, EveryScriptReadsBackExactlyFromPdfAndLibreOffice) {
+    const auto& samples = duetto::test::textSamples();
+    // The five bytes Windows-1252 leaves undefined stand for C1 control characters, which
+    // readers show each in their own way; the documents are given the samples without them.
+    const auto withoutUndefined = [](const std::string& utf8) {
+        std::string kept;
+        for (std::size_t i = 0; i < utf8.size(); ++i) {
+            const auto at = [&](std::size_t k) { return k < utf8.size() ? static_cast<unsigned char>(utf8[k]) : 0; };
+            if (at(i) == 0xC2 && at(i + 1) >= 0x80 && at(i + 1) <= 0x9F) {
+                i += 1;
+            } else {
+                kept += utf8[i];
+            }
+        }
+        return kept;
+    };
+    std::string questions = "\xce\xa4\xce\xb9 \xcf\x80\xce\xad\xcf\x84\xcf\x85\xcf\x87\xce\xb1;\n";  // Greek
+    for (const auto& sample : samples) questions += std::string(sample.name) + "\n";
+    store.WriteQuestionsText(questions);
+    store.WriteAnswer(1, "\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e\xe7\x9a\x84\xe4\xbc\x9a\xe8\xae\xae");  // Chinese
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        store.WriteAnswer(static_cast<int>(i) + 2, withoutUndefined(samples[i].utf8));
+    }
+    // A long Chinese line, which has no blanks to wrap at, for the right margin below.
+    std::string longChinese;
+    const auto chinese = std::find_if(samples.begin(), samples.end(), [](const auto& t) { return t.name == "Chinese"; });
+    ASSERT_NE(chinese, samples.end());
+    for (int i = 0; i < 12; ++i) longChinese += chinese->utf8;
+    questions += "Long\nLatin\n";
+    store.WriteQuestionsText(questions);
+    store.WriteAnswer(static_cast<int>(samples.size()) + 2, longChinese);
+    store.WriteAnswer(static_cast<int>(samples.size()) + 3, std::string(200, 'W'));
+    settingsFile.CreateDefaultSettings();
+    const std::string name = "\xc5\x81ukasz \xc5\xbb\xc3\xb3\xc5\x82\xc4\x87";
+    settingsFile.SaveUserDetails({name, "\xd0\x98\xd0\xbd\xd0\xb6\xd0\xb5\xd0\xbd\xd0\xb5\xd1\x80",
+                                  "Caf\xc3\xa9 Ltd", "\xea\xb9\x80\xeb\xaf\xbc\xec\xa4\x80"});
+    std::vector<std::string> expected{"Prepared By: " + name,
+                                      "\xd0\x98\xd0\xbd\xd0\xb6\xd0\xb5\xd0\xbd\xd0\xb5\xd1\x80, Caf\xc3\xa9 Ltd",
+                                      "Line Manager: \xea\xb9\x80\xeb\xaf\xbc\xec\xa4\x80",
+                                      "\xce\xa4\xce\xb9 \xcf\x80\xce\xad\xcf\x84\xcf\x85\xcf\x87\xce\xb1;",
+                                      "\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e\xe7\x9a\x84\xe4\xbc\x9a\xe8\xae\xae"};
+    for (const auto& sample : samples) expected.push_back(withoutUndefined(sample.utf8));
+
+    ASSERT_EQ(Export("pdf", "Scripts.pdf").outcome, TAgendaOutcome::Written);
+    const fs::path pdf = output / "Scripts.pdf";
+    int status = 0;
+    const std::string check = RunCommand("qpdf --check " + Quoted(pdf) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+    // Poppler marks right-to-left text with embedding controls (U+202B ... U+202C).
+    const std::string text = std::regex_replace(PdfText(pdf), std::regex("\xe2\x80[\xaa-\xae]"), "");
+    for (const std::string& line : expected) EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
+    // Measured with the faces that draw it, the wrapped Chinese ends within one character (10
+    // points) of where the wrapped Latin word ends: measured as anything narrower, its lines
+    // would run far into the margin.
+    const std::string boxes = RunCommand("pdftotext -bbox " + Quoted(pdf) + " -");
+    const std::regex wordBox("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)<");
+    double latinRight = 0;
+    double chineseRight = 0;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), wordBox); it != std::sregex_iterator(); ++it) {
+        const double right = std::stod((*it)[1]);
+        const std::string word = (*it)[2];
+        if (word.rfind("WWWW", 0) == 0) latinRight = std::max(latinRight, right);
+        if (word.rfind(chinese->utf8, 0) == 0) chineseRight = std::max(chineseRight, right);
+    }
+    EXPECT_GT(latinRight, 500.0) << boxes;
+    EXPECT_GT(chineseRight, 400.0) << boxes;
+    EXPECT_LE(chineseRight, latinRight + 10) << boxes;
+    std::string joined;  // the long line, wherever it was wrapped
+    const std::size_t longAt = text.find("Long\n");
+    ASSERT_NE(longAt, std::string::npos) << text;
+    std::istringstream after(text.substr(longAt + 5));
+    for (std::string line; std::getline(after, line) && !line.empty();) joined += line;
+    EXPECT_EQ(joined, longChinese);
+    const std::string fonts = RunCommand("pdffonts " + Quoted(pdf));
+    EXPECT_GE(Count(fonts, " CID "), 2) << fonts;  // Liberation Sans and a CJK face at least
+    std::istringstream rows(fonts);
+    for (std::string row; std::getline(rows, row);) {
+        if (row.find(" CID ") == std::string::npos) continue;
+        EXPECT_TRUE(std::regex_search(row, std::regex("Identity-H +yes +yes +yes"))) << row;
+    }
+
+    ASSERT_EQ(Export("rtf", "Scripts.rtf").outcome, TAgendaOutcome::Written);
+    const std::string rtfText = ConvertRtf(output / "Scripts.rtf", "txt");
+    for (const std::string& line : expected) EXPECT_NE(rtfText.find(line + "\n"), std::string::npos) << line << "\n" << rtfText;
 }
 
 TEST_F(AgendaDocumentsTest, OutputThatCannotBeCreatedFails) {

@@ -295,8 +295,9 @@ TEST(Measure, TextWidthAndHeightInCallerUnits) {
   EXPECT_EQ(engine.TextHeight(u""), 0);
   EXPECT_DOUBLE_EQ(engine.TextWidth(u"abc"), 21 / kMM);
   EXPECT_DOUBLE_EQ(engine.TextHeight(u"abc"), 16 / kMM);
-  // Characters outside the single-byte code page measure as "?": one character each.
-  EXPECT_DOUBLE_EQ(engine.TextWidth(u"\u4E2D\U0001F600"), 14 / kMM);
+  // Characters outside the single-byte code page reach the measurer as they are (this one
+  // counts UTF-16 code units).
+  EXPECT_DOUBLE_EQ(engine.TextWidth(u"\u4E2D\U0001F600"), 21 / kMM);
 }
 
 // A tab measures as four blanks and every other control character below 32 but CR and LF as

@@ -217,41 +217,42 @@ TEST(PdfText, BackgroundRotationEmptyTextRenderModeRiseAndDecorations) {
     EXPECT_NE(c.find(" l S\r\nQ\r\nq\r\n1.0000 0.0000 0.0000 RG ", deco), std::string::npos);
 }
 
-// The character spacing of the text that the page shows: characters the code page cannot hold
-// are shown (and measured) as "?", so the spacing stays that of a plain text. A link after
-// them starts where the shown text puts it.
-TEST(PdfText, CharactersOutsideTheCodePageAreMeasuredAsShown) {
+// Characters the code page cannot hold are shown with a composite font, each segment placed
+// and spaced where the measured text puts it; the Windows-1252 part keeps the simple font. A
+// link after them starts where the measured text before it ends.
+TEST(PdfText, CharactersOutsideTheCodePageAreShownWithACompositeFontWhereMeasured) {
     const struct {
         std::u16string text;
-        std::string shown;
+        std::string simple;     // the simple font's string (the link's text follows it)
+        std::string composite;  // pattern of the composite font's hex string, empty when there is none
     } cases[] = {
-        {u"Caf\u00E9 \u20AC5", "Caf\xE9 \x80" "5"},           // all in the code page
-        {u"\u65E5\u672C\u8A9E text", "??? text"},              // one "?" per character
-        {u"smile \U0001F600 now", "smile ? now"},               // a surrogate pair is one character
+        {u"Caf\u00E9 \u20AC5", "(Caf\xE9 \x80" "5 www.velmora.example) Tj", ""},
+        {u"\u65E5\u672C\u8A9E text", "( text www.velmora.example) Tj", "<[0-9A-F]{12}> Tj"},  // three two-byte codes
+        {u"smile \U0001F600 now", "( now www.velmora.example) Tj", "<[0-9A-F]{4}> Tj"},  // a pair is one code
     };
     for (const auto& c : cases) {
         MemoryPdf pdf;
         pdf.engine.BeginDoc();
         SetFont(pdf.engine, "Arial", 12);
         pdf.engine.Brush().Style = bsClear;
+        const double before = pdf.engine.TextWidth(c.text + u" ");
         pdf.engine.TextOut(72, 72, c.text + u" www.velmora.example");
         const std::string s = Finish(pdf);
         const std::string content = StreamData(s, 7);
-        EXPECT_NE(content.find("(" + c.shown + " www.velmora.example) Tj"), std::string::npos) << content;
-        const std::size_t tcEnd = content.find(" Tc 0 Tw");
-        ASSERT_NE(tcEnd, std::string::npos);
-        const std::size_t tcStart = content.rfind(' ', tcEnd - 1) + 1;
-        EXPECT_LT(std::abs(std::stod(content.substr(tcStart, tcEnd - tcStart))), 0.5) << c.shown;
-
-        // The link's left edge is the width of the shown text before it.
-        MemoryPdf plain;
-        plain.engine.BeginDoc();
-        SetFont(plain.engine, "Arial", 12);
-        const double before = plain.engine.TextWidth(codec::decodeCp1252(c.shown + " "));
-        plain.engine.EndDoc();
+        EXPECT_NE(content.find(c.simple), std::string::npos) << content;
+        EXPECT_EQ(content.find("/C0 12 Tf") != std::string::npos, !c.composite.empty()) << content;
+        if (!c.composite.empty()) {
+            EXPECT_TRUE(std::regex_search(content, std::regex(c.composite))) << content;
+        }
+        // Every segment is spaced to its measured width: the corrections stay small.
+        for (std::size_t tcEnd = content.find(" Tc 0 Tw"); tcEnd != std::string::npos;
+             tcEnd = content.find(" Tc 0 Tw", tcEnd + 1)) {
+            const std::size_t tcStart = content.rfind(' ', tcEnd - 1) + 1;
+            EXPECT_LT(std::abs(std::stod(content.substr(tcStart, tcEnd - tcStart))), 0.5) << content;
+        }
         const std::size_t rect = s.find("/Rect [");
         ASSERT_NE(rect, std::string::npos);
-        EXPECT_NEAR(std::stod(s.substr(rect + 7)), 72 + before, 0.01) << c.shown;
+        EXPECT_NEAR(std::stod(s.substr(rect + 7)), 72 + before, 0.01) << s;
     }
 }
 

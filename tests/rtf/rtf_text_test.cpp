@@ -26,7 +26,9 @@ TEST(RtfText, EscapeTouchesBackslashBracesAndControlBytes) {
 
 TEST(RtfText, AnsiFormConvertsToCodePageThenEscapes) {
   EXPECT_EQ(EncodeRtfAnsi(u"C:\\x {\u00E9}"), "C:\\\\x \\{\xE9\\}");
-  EXPECT_EQ(EncodeRtfAnsi(u"\u20AC \u0101"), "\x80 ?");  // euro is in 1252, a-macron is not
+  EXPECT_EQ(EncodeRtfAnsi(u"\u20AC \u0101"), "\x80 \\u257?");  // euro is in 1252, a-macron is not
+  // Above U+7FFF the code unit is negative; a character beyond U+FFFF is its surrogate pair.
+  EXPECT_EQ(EncodeRtfAnsi(u"\u738B{\U0001F389}"), "\\u29579?\\{\\u-10180?\\u-8311?\\}");
 }
 
 TEST(RtfText, UnicodeFormEscapesCodeUnitsAbove256) {
@@ -51,7 +53,7 @@ TEST(RtfText, FormFollowsCharset) {
   EXPECT_TRUE(UsesAnsiForm(1));
   EXPECT_FALSE(UsesAnsiForm(1, 1250));
   EXPECT_FALSE(UsesAnsiForm(204));
-  EXPECT_EQ(EncodeRtfText(u"\u041F", 0), "?");
+  EXPECT_EQ(EncodeRtfText(u"\u041F", 0), "\\u1055?");
   EXPECT_EQ(EncodeRtfText(u"\u041F", 204), "\\u1055\\'3F");
 }
 

@@ -79,6 +79,7 @@ class TestDialogs : public QObject {
   void questionEditorKeyboard();
   void questionEditorOnMissingFile();
   void questionEditorKeepsOpenWhenSaveFails();
+  void questionEditorKeepsEveryScript();
   void typingSurvivesMinimiseAndRestore_data();
   void typingSurvivesMinimiseAndRestore();
 };
@@ -93,7 +94,9 @@ void TestDialogs::userDetails_data() {
   QTest::newRow("OK, letters of the code page") << QString::fromUtf8("Zo\u00eb M\u00fcller")
                                                  << QByteArray("btnOK") << QString::fromUtf8("Zo\u00eb M\u00fcller") << 0;
   QTest::newRow("OK, a character outside it") << QString::fromUtf8("Ann \u263a") << QByteArray("btnOK")
-                                               << "Ann ?" << 1;
+                                               << QString::fromUtf8("Ann \u263a") << 0;
+  QTest::newRow("OK, a Polish name") << QString::fromUtf8("\u0141ukasz \u017b\u00f3\u0142\u0107") << QByteArray("btnOK")
+                                     << QString::fromUtf8("\u0141ukasz \u017b\u00f3\u0142\u0107") << 0;
   QTest::newRow("Cancel writes nothing") << "Somebody Else" << QByteArray("btnCancel") << "Demo User" << 0;
 }
 
@@ -338,6 +341,37 @@ void TestDialogs::questionEditorKeepsOpenWhenSaveFails() {
   QCOMPARE(errorsFromSave, 1);
   QVERIFY(openAfterSave);
   QCOMPARE(textAfterSave, QStringLiteral("New question"));
+}
+
+// Questions in any script are saved as UTF-8 after the byte-order mark, shown by the main
+// window and opened again as typed.
+void TestDialogs::questionEditorKeepsEveryScript() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  const QString typed = QString::fromUtf8("\u03a4\u03b9 \u03bd\u03ad\u03b1;\n\u4e0b\u4e00\u6b65\uff1f");
+
+  auto saved = whenModal<TfrmEditQuestions>([&](TfrmEditQuestions* editor) {
+    editor->findChild<QPlainTextEdit*>(QStringLiteral("Editor"))->setPlainText(typed);
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+  });
+  window->findChild<QAction*>(QStringLiteral("actEditQuestions"))->trigger();
+  QVERIFY(*saved);
+  QCOMPARE(dir.read("questions.txt"), QByteArray("\xef\xbb\xbf") + typed.toUtf8().replace("\n", "\r\n"));
+  QCOMPARE(panel0(*window), QStringLiteral(" Question 1 of 2"));
+  QCOMPARE(window->centralWidget()->findChild<QLabel*>(QStringLiteral("question"))->text(),
+           typed.section(QLatin1Char('\n'), 0, 0));
+
+  QString shown;
+  auto reopened = whenModal<TfrmEditQuestions>([&](TfrmEditQuestions* editor) {
+    shown = editor->findChild<QPlainTextEdit*>(QStringLiteral("Editor"))->toPlainText();
+    editor->reject();
+  });
+  window->findChild<QAction*>(QStringLiteral("actEditQuestions"))->trigger();
+  QVERIFY(*reopened);
+  QCOMPARE(shown, typed);
+  QVERIFY(dialogs.warnings.isEmpty() && dialogs.errors.isEmpty());
 }
 
 void TestDialogs::typingSurvivesMinimiseAndRestore_data() {

@@ -102,7 +102,7 @@ class TestFrmMain : public QObject {
   void questionsShowAsPlainText();
   void longQuestionsAreReadable();
   void answerTextIsStoredByteForByte();
-  void charactersOutsideTheCodePageAreReported();
+  void everyScriptSurvivesSavingReloadingAndFileNew();
   void failedWriteKeepsTheText();
   void fileNew_data();
   void fileNew();
@@ -537,23 +537,45 @@ void TestFrmMain::answerTextIsStoredByteForByte() {
   QVERIFY(dialogs.warnings.isEmpty());
 }
 
-void TestFrmMain::charactersOutsideTheCodePageAreReported() {
+// Typed, pasted and loaded text in any script is kept: the answer file holds it as UTF-8
+// after the byte-order mark, without a warning, and it comes back on reloading, in the
+// question text and, after File/New, in the last-time panel.
+void TestFrmMain::everyScriptSurvivesSavingReloadingAndFileNew() {
   ProgramDir dir;
+  dir.write("questions.txt", "\xef\xbb\xbf" "1. \xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1?\r\n2. \xe4\xb8\xad\xe6\x96\x87\r\n");
   ScriptedDialogs dialogs;
   auto window = startWindow(dir, dialogs);
   QVERIFY(window);
   View v(*window);
+  QCOMPARE(v.question->text(), QString::fromUtf8("1. \xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1?"));
 
-  v.type(QString::fromUtf8("smile \u263a and \u4e2d\u6587"));
+  // Typed as a keyboard layout delivers it: key events that carry the character's text.
+  v.editor->setFocus();
+  for (const QChar ch : QString::fromUtf8("\xc5\x81ukasz \xd0\x94\xd0\xbc ")) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(v.editor, &press);
+  }
+  QApplication::clipboard()->setText(QString::fromUtf8("\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e \xf0\x9f\x8e\x89\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"));
+  v.action("actPaste")->trigger();
+  const QString typed = QString::fromUtf8(
+      "\xc5\x81ukasz \xd0\x94\xd0\xbc \xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e \xf0\x9f\x8e\x89\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7");
+  QCOMPARE(editorText(v.editor), typed);
   v.action("actSave")->trigger();
-  QCOMPARE(dir.read("answer1_this.txt"), QByteArray("smile ? and ??"));
-  QCOMPARE(dialogs.warnings.size(), 1);  // once per save, however many characters
+  QCOMPARE(dir.read("answer1_this.txt"),
+           QByteArray("\xef\xbb\xbf") + typed.toUtf8().replace("\n", "\r\n"));
+  QVERIFY(dialogs.warnings.isEmpty());
 
-  // The editor keeps what was typed, so the next save loses the characters again and says so.
-  v.type(QStringLiteral(" more"));
-  v.action("actSave")->trigger();
-  QCOMPARE(dir.read("answer1_this.txt"), QByteArray("smile ? and ?? more"));
-  QCOMPARE(dialogs.warnings.size(), 2);
+  v.action("actNextQuestion")->trigger();
+  QCOMPARE(v.question->text(), QString::fromUtf8("2. \xe4\xb8\xad\xe6\x96\x87"));
+  v.action("actPreviousQuestion")->trigger();
+  QCOMPARE(editorText(v.editor), typed);
+  QVERIFY(!v.modified());
+
+  dialogs.answers = {true};
+  v.action("actNew")->trigger();
+  QCOMPARE(v.last->toPlainText(), typed);
+  QCOMPARE(v.caption->text(), kLastTime);
+  QVERIFY(dialogs.warnings.isEmpty() && dialogs.errors.isEmpty());
 }
 
 // A write that fails shows the error; the editor keeps the text and its modified flag, and
@@ -720,14 +742,14 @@ void TestFrmMain::settingsWithoutUserSectionAreNoTrap() {
   ScriptedDialogs dialogs;
   auto launcher = std::make_shared<RecordingLauncher>();
   {
-    auto window = startWindow(dir, dialogs, {launcher});
+    auto window = startWindow(dir, dialogs, {.launcher = launcher});
     QVERIFY(window);
     dir.remove("userSettings.ini");
     QVERIFY(window->close());
   }
   QVERIFY(dir.read("userSettings.ini").startsWith("[TMainForm]\r\n"));
 
-  auto window = startWindow(dir, dialogs, {launcher});
+  auto window = startWindow(dir, dialogs, {.launcher = launcher});
   QVERIFY(window);
   View v(*window);
   QVERIFY(v.action("actConfirmSave")->isChecked());
@@ -983,7 +1005,7 @@ void TestFrmMain::closingWithAFailedSaveAsksBeforeLosingTheText() {
 void TestFrmMain::keyboardOnlyFlowWithTheRealBoxes() {
   ProgramDir dir;
   QtDialogs realBoxes;
-  auto window = startWindow(dir, realBoxes, {std::make_shared<RecordingLauncher>()});
+  auto window = startWindow(dir, realBoxes, {.launcher = std::make_shared<RecordingLauncher>()});
   QVERIFY(window);
   View v(*window);
   auto focused = [] { return QApplication::focusWidget(); };

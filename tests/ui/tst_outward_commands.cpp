@@ -92,6 +92,7 @@ class TestOutwardCommands : public QObject {
   void linksGoToTheDesktop();
   void aboutBoxShows();
   void helpContentsShowsTheContentsPage();
+  void documentsComeFromTheDocumentsFolder();
 };
 
 void TestOutwardCommands::saveAgenda_data() {
@@ -207,13 +208,14 @@ void TestOutwardCommands::checkForUpdatesWithoutNetworkWarns() {
 
 void TestOutwardCommands::linksGoToTheDesktop_data() {
   QTest::addColumn<QString>("command");
-  QTest::addColumn<QString>("target");  // "<dir>/" stands for the program directory
+  QTest::addColumn<QString>("target");  // "<dir>" stands for the data folder
   QTest::newRow("web site") << "actVisitWebSite" << "http://maker.test/";
   QTest::newRow("FAQ") << "actHelpFaq" << "http://maker.test/faq.php";
   QTest::newRow("technical support") << "actHelpTechnicalSupport" << "http://maker.test/faq.php";
   QTest::newRow("PDF reader")
       << "actDownloadAcrobatReader" << QString::fromLatin1(config::kReaderWebAddress) + "/reader";
   QTest::newRow("PDF user manual") << "actPdfUserManual" << "<dir>/Duetto Meetings.pdf";
+  QTest::newRow("data folder") << "actOpenDataFolder" << "<dir>";
 }
 
 void TestOutwardCommands::linksGoToTheDesktop() {
@@ -225,6 +227,7 @@ void TestOutwardCommands::linksGoToTheDesktop() {
   auto window = startWindow(dir, dialogs, outside.services());
   QVERIFY(window);
   window->findChild<QAction*>(command)->trigger();
+  if (target == QStringLiteral("<dir>")) target = QString::fromStdString(dir.path().string());
   if (target.startsWith(QStringLiteral("<dir>/"))) target = dir.file(target.mid(6));
   QCOMPARE(outside.launcher->opened, QStringList{target});
   QVERIFY(dialogs.errors.isEmpty());
@@ -239,12 +242,15 @@ void TestOutwardCommands::aboutBoxShows() {
   auto window = startWindow(dir, dialogs, outside.services());
   QVERIFY(window);
   QVERIFY(!window->aboutBox()->isVisible());
-  QString appName, version, build, url;
+  QString appName, version, build, url, dataFolder;
+  bool dataFolderShown = false;
   auto fired = whenModal<TAboutBox>([&](TAboutBox* box) {
     appName = box->appName()->text();
     version = box->version()->text();
     build = box->Build()->text();
     url = box->url()->text();
+    dataFolder = box->dataFolder()->toolTip();
+    dataFolderShown = box->dataFolder()->isVisible() && !box->dataFolder()->text().isEmpty();
     QTest::mouseClick(box->okButton(), Qt::LeftButton);
   });
   window->findChild<QAction*>(QStringLiteral("actAbout"))->trigger();
@@ -255,6 +261,8 @@ void TestOutwardCommands::aboutBoxShows() {
                .match(build).hasMatch(),
            qPrintable(build));
   QCOMPARE(url, QStringLiteral("http://maker.test"));
+  QVERIFY(dataFolderShown);
+  QCOMPARE(dataFolder, QString::fromStdString(dir.path().string()));
   QVERIFY(!window->aboutBox()->isVisible());
 }
 
@@ -275,6 +283,30 @@ void TestOutwardCommands::helpContentsShowsTheContentsPage() {
   QCOMPARE(viewer->browser()->source(), QUrl::fromLocalFile(dir.file(QStringLiteral("help/index.html"))));
   QVERIFY(!viewer->browser()->toPlainText().isEmpty());
   QVERIFY(outside.launcher->opened.isEmpty());
+}
+
+// An installed program keeps its help and manual apart from the data: both are looked for in
+// the documents folder, and nothing of them in the data folder.
+void TestOutwardCommands::documentsComeFromTheDocumentsFolder() {
+  ProgramDir dataDir;
+  ProgramDir documents;
+  QVERIFY(QDir().mkpath(documents.file(QStringLiteral("help"))));
+  QVERIFY(QFile::copy(QStringLiteral(DUETTO_HELP_PAGES "/index.html"),
+                      documents.file(QStringLiteral("help/index.html"))));
+  ScriptedDialogs dialogs;
+  Outside outside;
+  TOutwardServices services = outside.services();
+  services.documentsFolder = documents.path();
+  auto window = startWindow(dataDir, dialogs, services);
+  QVERIFY(window);
+  window->findChild<QAction*>(QStringLiteral("actHelpContents"))->trigger();
+  QCOMPARE(window->helpViewer()->browser()->source(),
+           QUrl::fromLocalFile(documents.file(QStringLiteral("help/index.html"))));
+  window->findChild<QAction*>(QStringLiteral("actPdfUserManual"))->trigger();
+  QCOMPARE(outside.launcher->opened, QStringList{documents.file(QStringLiteral("Duetto Meetings.pdf"))});
+  QVERIFY(dataDir.exists(QStringLiteral("questions.txt")));
+  QCOMPARE(QDir(documents.file(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("help")});
 }
 
 QTEST_MAIN(TestOutwardCommands)

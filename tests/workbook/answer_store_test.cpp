@@ -6,6 +6,7 @@
 
 #include "app/core/errors.h"
 #include "test_support.h"
+#include "tests/support/text_samples.h"
 
 namespace duetto::workbook {
 namespace {
@@ -152,7 +153,7 @@ TEST_F(AnswerStoreTest, LoadAnswersReadsEveryLineBreakAsNewlineAndDecodesWindows
 TEST_F(AnswerStoreTest, AnswerIsWrittenByteForByteWithCrLfAndReadBackUnchanged) {
     const TAnswerStore store(dir);
     const std::string typed = "\tIndented\n\n\nafter two blank lines\t\n  trailing  ";
-    EXPECT_FALSE(store.WriteAnswer(4, typed).charactersLost);
+    store.WriteAnswer(4, typed);
     EXPECT_EQ(read("answer4_this.txt"),
               "\tIndented\r\n\r\n\r\nafter two blank lines\t\r\n  trailing  ");
     EXPECT_EQ(store.LoadAnswers(4).thisText, typed);
@@ -161,13 +162,42 @@ TEST_F(AnswerStoreTest, AnswerIsWrittenByteForByteWithCrLfAndReadBackUnchanged) 
     EXPECT_EQ(read("answer4_this.txt"), "");
 }
 
-TEST_F(AnswerStoreTest, CharactersOutsideWindows1252AreReportedWhenSaved) {
+// Every script is kept: Windows-1252 text as the bytes earlier versions wrote, anything else
+// as the UTF-8 byte-order mark and UTF-8; both read back exactly, in the answer files, the
+// question editor's text and the question list.
+TEST_F(AnswerStoreTest, TextInEveryScriptIsStoredInItsFormAndReadBackExactly) {
     const TAnswerStore store(dir);
-    EXPECT_FALSE(store.WriteAnswer(1, "\xe2\x82\xac 5, na\xc3\xafve").charactersLost);
-    EXPECT_EQ(read("answer1_this.txt"), "\x80 5, na\xefve");
+    for (const duetto::test::TextSample& sample : duetto::test::textSamples()) {
+        SCOPED_TRACE(sample.name);
+        store.WriteAnswer(1, sample.utf8 + "\nsecond line");
+        EXPECT_EQ(read("answer1_this.txt"), sample.storedBytes() + "\r\nsecond line");
+        EXPECT_EQ(store.LoadAnswers(1).thisText, sample.utf8 + "\nsecond line");
 
-    EXPECT_TRUE(store.WriteAnswer(1, "ok \xe2\x9c\x93 \xf0\x9f\x99\x82").charactersLost);
-    EXPECT_EQ(read("answer1_this.txt"), "ok ? ?");
+        store.WriteQuestionsText("First\n" + sample.utf8);
+        std::string text;
+        ASSERT_TRUE(store.ReadQuestionsText(text));
+        EXPECT_EQ(text, "First\n" + sample.utf8);
+        TAnswerStore reloaded(dir);
+        reloaded.LoadQuestions();
+        EXPECT_EQ(reloaded.questionList(), (Strings{"First", sample.utf8}));
+    }
+}
+
+// One character outside Windows-1252 anywhere makes the whole file UTF-8; archiving moves the
+// file as it is, and last time's answer reads back in either form.
+TEST_F(AnswerStoreTest, OneCharacterOutsideWindows1252MakesTheWholeFileUtf8) {
+    TAnswerStore store = startUp();
+    store.WriteAnswer(1, "caf\xc3\xa9\n\xe7\x8e\x8b");
+    EXPECT_EQ(read("answer1_this.txt"), "\xef\xbb\xbf" "caf\xc3\xa9\r\n\xe7\x8e\x8b");
+    store.WriteAnswer(2, "caf\xc3\xa9");
+    EXPECT_EQ(read("answer2_this.txt"), "caf\xe9");
+
+    const std::string before = read("answer1_this.txt");
+    EXPECT_TRUE(store.ArchiveMeeting().notArchived.empty());
+    EXPECT_EQ(read("answer1_last.txt"), before);
+    EXPECT_EQ(store.LoadAnswers(1).lastText, "caf\xc3\xa9\n\xe7\x8e\x8b");
+    EXPECT_EQ(store.LoadAnswers(1).lastCaption, " Last time you wrote...");
+    EXPECT_EQ(store.LoadAnswers(2).lastText, "caf\xc3\xa9");
 }
 
 TEST_F(AnswerStoreTest, FileNewArchivesThisMeetingsAnswers) {

@@ -8,6 +8,7 @@
 #include "app/core/errors.h"
 #include "cipher/blowfish.h"
 #include "test_support.h"
+#include "tests/support/text_samples.h"
 
 namespace duetto::workbook {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(SettingsFileTest, MissingOrEmptyDetailsAreEmptyWithoutError) {
 
     write("userSettings.ini", "[Settings]\r\nconfirmSave=yes\r\n");
     const TUserDetails typed{"  Ann Smith ", "Engineer", "Velmora", "Bob"};
-    EXPECT_FALSE(settings().SaveUserDetails(typed).charactersLost);
+    settings().SaveUserDetails(typed);
     const std::vector<std::string> lines = splitCrLf(read("userSettings.ini"));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[2], "[User]");
@@ -199,7 +200,7 @@ TEST_F(SettingsFileTest, SavingDetailsAndOptionChangesOnlyTheirLines) {
     const std::string placementBefore = read("userSettings.ini").substr(read("userSettings.ini").find("[TMainForm]"));
 
     const TUserDetails typed{"Zo\xc3\xab \xe2\x82\xac", "", "Caf\xc3\xa9 Ltd", "\xe2\x9c\x93 Boss"};
-    EXPECT_TRUE(settings().SaveUserDetails(typed).charactersLost);  // the check mark
+    settings().SaveUserDetails(typed);
     settings().WriteConfirmSave(false);
 
     const std::string after = read("userSettings.ini");
@@ -209,11 +210,26 @@ TEST_F(SettingsFileTest, SavingDetailsAndOptionChangesOnlyTheirLines) {
     EXPECT_EQ(loaded.details.userName, typed.userName);  // Windows-1252 characters survive
     EXPECT_EQ(loaded.details.jobTitle, "");
     EXPECT_EQ(loaded.details.companyName, typed.companyName);
-    EXPECT_EQ(loaded.details.lineManager, "? Boss");
+    EXPECT_EQ(loaded.details.lineManager, typed.lineManager);  // and so does the check mark
     EXPECT_FALSE(confirmSaveChecked(loaded));
 
     settings().WriteConfirmSave(true);
     EXPECT_TRUE(confirmSaveChecked(load()));
+}
+
+// A detail Windows-1252 holds is enciphered from its Windows-1252 bytes, as always; any other
+// from the byte-order mark and UTF-8. The stored texts come from the independent cipher check.
+TEST_F(SettingsFileTest, DetailsInEveryScriptAreStoredInTheirFormAndReadBackExactly) {
+    settings().CreateDefaultSettings();
+    for (const duetto::test::TextSample& sample : duetto::test::textSamples()) {
+        SCOPED_TRACE(sample.name);
+        const TUserDetails typed{sample.utf8, "Engineer", sample.utf8 + " Ltd", "Bob"};
+        settings().SaveUserDetails(typed);
+        const std::vector<std::string> lines = splitCrLf(read("userSettings.ini"));
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "userName=" + std::string(sample.enciphered));
+        EXPECT_EQ(load().details, typed);
+    }
 }
 
 TEST_F(SettingsFileTest, PlacementIsWrittenAsTheFiveKeysInOrder) {
