@@ -1,6 +1,7 @@
-// duetto-agenda: writes the agenda of the meeting stored in a data folder as PDF or RTF with
-// the desktop program's own builder, without dialogs and without opening a viewer. The data
-// folder is only read: no missing data file is created and nothing is saved.
+// duetto-agenda: writes the agenda of the meeting stored in a data folder as PDF, RTF or
+// Markdown with the desktop program's own builder, without dialogs and without opening a
+// viewer; lists and searches the past meetings of its history. The data folder is only read:
+// no missing data file is created and nothing is saved.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -11,11 +12,16 @@
 #include <system_error>
 
 #include "app/core/agenda_builder.h"
+#include "app/core/agenda_content.h"
 #include "app/core/answer_store.h"
+#include "app/core/atomic_file.h"
+#include "app/core/history_search.h"
+#include "app/core/history_store.h"
 #include "app/core/program_folders.h"
 #include "app/core/user_settings.h"
 #include "app/ui/format_settings.h"
 #include "codec/cp1252.h"
+#include "engine/services.h"
 
 namespace {
 
@@ -23,34 +29,52 @@ namespace fs = std::filesystem;
 using namespace duetto::workbook;
 
 constexpr std::string_view kUsage =
-    "Usage: duetto-agenda [--data DIR] [--date-format FMT] --pdf FILE\n"
-    "       duetto-agenda [--data DIR] [--date-format FMT] --rtf FILE\n"
+    "Usage: duetto-agenda [--data DIR] [--date-format FMT] [--meeting DATE] --pdf FILE\n"
+    "       duetto-agenda [--data DIR] [--date-format FMT] [--meeting DATE] --rtf FILE\n"
+    "       duetto-agenda [--data DIR] [--date-format FMT] [--meeting DATE] --markdown FILE\n"
+    "       duetto-agenda [--data DIR] --list-meetings\n"
+    "       duetto-agenda [--data DIR] --search WORDS\n"
     "\n"
     "Writes the agenda of the Duetto Meetings meeting stored in DIR (questions.txt,\n"
     "answer<n>_this.txt, userSettings.ini) as a PDF or RTF document, exactly as the\n"
-    "program's \"Save to PDF\" and \"Save to RTF\" do, without dialogs and without opening\n"
-    "a viewer. The data folder is only read; no data file is created or changed.\n"
+    "program's \"Save to PDF\" and \"Save to RTF\" do, or as Markdown, without dialogs and\n"
+    "without opening a viewer. Lists and searches the past meetings kept in DIR/history.\n"
+    "The data folder is only read; no data file is created or changed.\n"
     "\n"
-    "  --data DIR   the data folder (default: the one Duetto Meetings uses, see below)\n"
-    "  --pdf FILE   write a PDF document to FILE\n"
-    "  --rtf FILE   write an RTF document to FILE\n"
+    "  --data DIR        the data folder (default: the one Duetto Meetings uses, see below)\n"
+    "  --pdf FILE        write a PDF document to FILE\n"
+    "  --rtf FILE        write an RTF document to FILE\n"
+    "  --markdown FILE   write the agenda as Markdown (UTF-8) to FILE; '-' for standard output\n"
     "  --date-format FMT\n"
-    "               the agenda's date: 'iso' (yyyy-mm-dd) or a pattern of d, m, y (e.g.\n"
-    "               dd.mm.yyyy); by default the short date format of the locale that\n"
-    "               LC_ALL, LC_TIME or LANG names, as in the desktop program\n"
-    "  --help       show this text\n"
+    "                    the agenda's date: 'iso' (yyyy-mm-dd) or a pattern of d, m, y (e.g.\n"
+    "                    dd.mm.yyyy); by default the short date format of the locale that\n"
+    "                    LC_ALL, LC_TIME or LANG names, as in the desktop program\n"
+    "  --meeting DATE    the agenda of a past meeting instead of the current one: its date\n"
+    "                    (YYYY-MM-DD, the first meeting of that day) or its name in the\n"
+    "                    history (YYYY-MM-DD-2 for the second)\n"
+    "  --list-meetings   print the past meetings, newest first: name, tab, the first words of\n"
+    "                    its first answer (or 'unreadable: ' and the reason)\n"
+    "  --search WORDS    print every answer line of the past meetings holding a word of an\n"
+    "                    answer that holds all of WORDS (case and accents ignored), one hit a\n"
+    "                    line: meeting, tab, question number, tab, the line\n"
+    "  --help            show this text\n"
     "\n"
-    "FILE's extension is replaced by .pdf or .rtf (one is added when it has none); an\n"
-    "existing file of that name is overwritten. The path written is printed on success.\n"
+    "For --pdf and --rtf, FILE's extension is replaced by .pdf or .rtf (one is added when it\n"
+    "has none); an existing file of that name is overwritten. The path written is printed on\n"
+    "success.\n"
     "Without --data, the data folder is this program's own folder when it is a portable\n"
     "copy or a build tree the user may write, else $XDG_DATA_HOME/duetto-meetings\n"
     "(default ~/.local/share/duetto-meetings).\n"
-    "Exit status: 0 written, 1 the export failed, 2 wrong arguments.\n";
+    "Exit status: 0 done (for --search: something found), 1 the export failed or nothing was\n"
+    "found, 2 wrong arguments.\n";
 
 struct TOptions {
     fs::path dataFolder;
-    std::string extension;  // "pdf" or "rtf"
+    std::string extension;  // "pdf", "rtf" or "markdown"
     std::string output;
+    std::string meeting;    // --meeting
+    bool listMeetings = false;
+    std::optional<std::string> search;
     std::optional<std::string> dateFormat;
     bool help = false;
 };
@@ -74,7 +98,16 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
             options.help = true;
             return std::nullopt;
         }
-        if (arg != "--data" && arg != "--pdf" && arg != "--rtf" && arg != "--date-format") return "unknown argument '" + arg + "'";
+        if (arg == "--list-meetings") {
+            if (value) return "'--list-meetings' takes no value";
+            if (options.listMeetings) return "'--list-meetings' given twice";
+            options.listMeetings = true;
+            continue;
+        }
+        if (arg != "--data" && arg != "--pdf" && arg != "--rtf" && arg != "--markdown" && arg != "--meeting" &&
+            arg != "--search" && arg != "--date-format") {
+            return "unknown argument '" + arg + "'";
+        }
         if (!value) {
             if (i + 1 >= argc) return "'" + arg + "' needs a value";
             value = argv[++i];
@@ -84,16 +117,27 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
             if (haveData) return "'--data' given twice";
             haveData = true;
             options.dataFolder = *value;
+        } else if (arg == "--meeting") {
+            if (!options.meeting.empty()) return "'--meeting' given twice";
+            options.meeting = *value;
+        } else if (arg == "--search") {
+            if (options.search) return "'--search' given twice";
+            options.search = *value;
         } else if (arg == "--date-format") {
             if (options.dateFormat) return "'--date-format' given twice";
             options.dateFormat = *value == "iso" ? std::string("yyyy-mm-dd") : *value;
         } else {
-            if (!options.extension.empty()) return "give exactly one of '--pdf' and '--rtf'";
+            if (!options.extension.empty()) return "give exactly one of '--pdf', '--rtf' and '--markdown'";
             options.extension = arg.substr(2);
             options.output = *value;
         }
     }
-    if (options.extension.empty()) return "give one of '--pdf FILE' and '--rtf FILE'";
+    const int actions = (options.extension.empty() ? 0 : 1) + (options.listMeetings ? 1 : 0) + (options.search ? 1 : 0);
+    if (!options.meeting.empty() && options.extension.empty()) {
+        return "'--meeting' goes with '--pdf', '--rtf' or '--markdown'";
+    }
+    if (actions == 0) return "give one of '--pdf FILE', '--rtf FILE', '--markdown FILE', '--list-meetings' and '--search WORDS'";
+    if (actions > 1) return "give only one of '--pdf', '--rtf', '--markdown', '--list-meetings' and '--search'";
     if (!haveData) {
         // The desktop program's data folder, never the working directory.
         try {
@@ -103,6 +147,54 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
         }
     }
     return std::nullopt;
+}
+
+// --list-meetings: one meeting a line, newest first.
+int ListMeetings(const THistoryStore& history) {
+    for (const THistoryEntry& entry : history.List()) {
+        std::cout << entry.folderName << '\t' << (entry.readable ? entry.firstWords : "unreadable: " + entry.problem)
+                  << '\n';
+    }
+    return 0;
+}
+
+// --search: one hit a line; status 1 when there is none.
+int Search(const THistoryStore& history, const std::string& words) {
+    const THistoryIndex index = THistoryIndex::Build(history);
+    const std::vector<TSearchHit> hits = index.Search(words, static_cast<std::size_t>(-1));
+    for (const TSearchHit& hit : hits) {
+        std::cout << hit.folderName << '\t' << hit.question << '\t' << hit.lineText << '\n';
+    }
+    return hits.empty() ? 1 : 0;
+}
+
+// --markdown: the agenda as Markdown to a file (replaced whole) or to standard output. The
+// date is today's (or the past meeting's) in `formats`' short date format, as in the PDF.
+int WriteMarkdown(const TOptions& options, const THistoryStore& history, const std::string& meetingFolder,
+                  const TAgendaSources& sources, const duetto::engine::TFormatSettings& formats) {
+    try {
+        TAgendaContentSource content;
+        if (meetingFolder.empty()) {
+            sources.settingsFile.LoadUserSettings(sources.userSettings);
+            content = CurrentMeetingContent(sources);
+        } else {
+            content = PastMeetingContent(history, meetingFolder);
+        }
+        const std::string markdown =
+            agendaMarkdown(content(duetto::engine::TSystemClock().Now(), formats));
+        if (options.output == "-") {
+            std::cout << markdown;
+            std::cout.flush();
+            return std::cout ? 0 : 1;
+        }
+        writeFileAtomically(options.output, markdown);
+        std::cout << options.output << "\n";
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "duetto-agenda: There was a problem creating the document.\n"
+                  << "duetto-agenda: " << error.what() << "\n";
+        return 1;
+    }
 }
 
 }  // namespace
@@ -121,21 +213,40 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Only reading steps: the question list and, inside the builder, the details and the
-    // answer files. The desktop program's "create what is missing" steps are not taken.
+    // Only reading steps: the question list, the history and, inside the builder, the details
+    // and the answer files. The desktop program's "create what is missing" steps are not taken.
+    const THistoryStore history(options.dataFolder);
+    if (options.listMeetings) return ListMeetings(history);
+    if (options.search) return Search(history, *options.search);
+
+    std::string meetingFolder;
+    if (!options.meeting.empty()) {
+        meetingFolder = history.Find(options.meeting);
+        if (meetingFolder.empty()) {
+            std::cerr << "duetto-agenda: there is no meeting \"" << options.meeting << "\" in the history\n";
+            return 1;
+        }
+    }
     TAnswerStore store(options.dataFolder);
     store.LoadQuestions();
     const TSettingsFile settingsFile(options.dataFolder);
     TUserSettings userSettings;
-
     // The date as the desktop program writes it: the locale's short date format.
     duetto::engine::TFormatSettings formats = duetto::ui::systemFormatSettings();
     if (options.dateFormat) formats.ShortDateFormat = duetto::codec::utf8ToUtf16(*options.dateFormat);
+    if (options.extension == "markdown") {
+        return WriteMarkdown(options, history, meetingFolder, TAgendaSources{store, settingsFile, userSettings},
+                             formats);
+    }
 
-    const TAgendaResult result = ExportAgenda(
-        options.extension, TAgendaSources{store, settingsFile, userSettings},
-        [&](const TSaveFileRequest&) -> std::optional<std::string> { return options.output; },
-        [&](duetto::engine::TgtCustomDocumentEngine& engine) { engine.FormatSettings() = formats; });
+    const auto chooseFile = [&](const TSaveFileRequest&) -> std::optional<std::string> { return options.output; };
+    const TPrepareEngine prepare = [&](duetto::engine::TgtCustomDocumentEngine& engine) {
+        engine.FormatSettings() = formats;
+    };
+    const TAgendaResult result =
+        meetingFolder.empty()
+            ? ExportAgenda(options.extension, TAgendaSources{store, settingsFile, userSettings}, chooseFile, prepare)
+            : ExportAgendaOf(options.extension, PastMeetingContent(history, meetingFolder), chooseFile, prepare);
 
     switch (result.outcome) {
         case TAgendaOutcome::Written:

@@ -1,5 +1,6 @@
 // The agenda export: page setup, footer band, title block and the questions with their
 // answer lines, written through the engine interface with a page-break estimate per paragraph.
+// What the agenda says comes from its content model (agenda_content.h); this is its page layout.
 
 #include "app/core/agenda_builder.h"
 
@@ -9,8 +10,8 @@
 #include <vector>
 
 #include "app/core/about_info.h"
+#include "app/core/history_store.h"
 #include "codec/cp1252.h"
-#include "codec/stored_text.h"
 #include "config/build_config.h"
 
 #if DUETTO_AGENDA_HAVE_PDF
@@ -30,25 +31,6 @@ constexpr const char* kProposedName = "Duetto Document";
 constexpr const char* kAgendaFont = "Arial";
 constexpr const char16_t* kAsterisks = u"****************************************************************";  // 64
 constexpr double kRuleLength = 170;  // mm: ends 2 mm short of the right margin
-
-// The lines of an answer file: CR LF, CR and LF each end a line, a break after the last line
-// adds none, an empty file has none. A file that does not exist reads as no lines (a
-// question added in the question editor has no answer file yet); any other failure throws.
-std::vector<std::u16string> ReadAnswerLines(const fs::path& file) {
-    std::error_code ec;
-    if (fs::status(file, ec).type() == fs::file_type::not_found) return {};
-    const std::u16string text = codec::decodeStoredTextToUtf16(readWholeFile(file));
-    std::vector<std::u16string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r' && text[i] != u'\n') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
 
 // One run of the builder over one engine.
 class TAgendaWriter {
@@ -77,15 +59,13 @@ public:
 
     // The band repeated on every page: the maker's line with its web address (the writers
     // turn the address into a link), the legal notice and a rule.
-    void WriteFooter() {
+    void WriteFooter(const TAgendaContent& content) {
         doc_.BeginFooter();
         UseFont(6, false);
         doc_.TextFormatting().SetBeforeSpace(1);
         doc_.TextFormatting().Alignment = alignCenter;
-        WriteParagraph(codec::utf8ToUtf16(std::string("Produced by Duetto Meetings software from ") +
-                                          config::kMakerName + ". More tools available at " +
-                                          config::kWebAddress));
-        WriteParagraph(codec::utf8ToUtf16(legalNotice(engine_.Clock().Now().Year)));
+        WriteParagraph(codec::utf8ToUtf16(content.makerLine));
+        WriteParagraph(codec::utf8ToUtf16(content.legalNotice));
         doc_.TextFormatting().Alignment = alignLeft;
         doc_.BeginPara();
         doc_.Pen().Color = clBlack;
@@ -94,30 +74,29 @@ public:
         doc_.EndFooter();
     }
 
-    void WriteTitleBlock(const TUserDetails& details) {
+    void WriteTitleBlock(const TAgendaContent& content) {
         doc_.TextFormatting().Alignment = alignLeft;
         doc_.TextFormatting().SetBeforeSpace(1);
         UseFont(14, false);
         WriteAnswerBlock(kAsterisks);
         UseFont(14, true);
-        WriteAnswerBlock(u"Duetto Meeting Agenda");
+        WriteAnswerBlock(codec::utf8ToUtf16(kAgendaTitle));
         UseFont(12, false);
-        WriteAnswerBlock(u"Prepared By: " + codec::utf8ToUtf16(details.userName));
-        WriteAnswerBlock(codec::utf8ToUtf16(details.jobTitle + ", " + details.companyName));
-        WriteAnswerBlock(u"Line Manager: " + codec::utf8ToUtf16(details.lineManager));
-        const TFormatSettings& formats = engine_.FormatSettings();
-        WriteAnswerBlock(u"Date: " + FormatDateTime(formats.ShortDateFormat, engine_.Clock().Now(), formats));
+        WriteAnswerBlock(codec::utf8ToUtf16(content.preparedBy));
+        WriteAnswerBlock(codec::utf8ToUtf16(content.jobAndCompany));
+        WriteAnswerBlock(codec::utf8ToUtf16(content.lineManager));
+        WriteAnswerBlock(codec::utf8ToUtf16(content.date));
         UseFont(14, false);
         WriteAnswerBlock(kAsterisks);
     }
 
-    void WriteQuestion(std::string_view question, const std::vector<std::u16string>& answerLines) {
+    void WriteQuestion(const TAgendaQuestion& question) {
         UseFont(12, false);
         doc_.TextFormatting().SetBeforeSpace(5);
-        WriteAnswerBlock(codec::utf8ToUtf16(question));
+        WriteAnswerBlock(codec::utf8ToUtf16(question.text));
         UseFont(10, false);
         doc_.TextFormatting().SetBeforeSpace(1);
-        for (const std::u16string& line : answerLines) WriteAnswerBlock(line);
+        for (const std::string& line : question.answerLines) WriteAnswerBlock(codec::utf8ToUtf16(line));
     }
 
 private:
@@ -178,7 +157,15 @@ TAgendaResult BuildAgenda(TgtCustomDocumentEngine& reportEngine, std::string_vie
                           const TAgendaSources& sources, const TChooseSaveFile& chooseFile) {
     try {
         sources.settingsFile.LoadUserSettings(sources.userSettings);
+    } catch (const std::exception& error) {
+        return Failure(error.what());
+    }
+    return BuildAgendaOf(reportEngine, extension, CurrentMeetingContent(sources), chooseFile);
+}
 
+TAgendaResult BuildAgendaOf(TgtCustomDocumentEngine& reportEngine, std::string_view extension,
+                            const TAgendaContentSource& content, const TChooseSaveFile& chooseFile) {
+    try {
         IgtDocumentEngine& doc = reportEngine;
         doc.Preferences().SetOpenAfterCreate(true);
         doc.Preferences().SetShowSetupDialog(false);
@@ -193,14 +180,11 @@ TAgendaResult BuildAgenda(TgtCustomDocumentEngine& reportEngine, std::string_vie
         doc.BeginDoc();
         if (reportEngine.EngineStatus() != esBegun) return Quietly(TAgendaOutcome::NotBegun);
 
+        const TAgendaContent agenda = content(reportEngine.Clock().Now(), reportEngine.FormatSettings());
         writer.StartBody();
-        writer.WriteFooter();
-        writer.WriteTitleBlock(sources.userSettings.details);
-        const std::vector<std::string>& questions = sources.store.questionList();
-        for (int n = 1; n <= static_cast<int>(questions.size()); ++n) {
-            writer.WriteQuestion(questions[static_cast<std::size_t>(n - 1)],
-                                 ReadAnswerLines(sources.store.thisAnswerPath(n)));
-        }
+        writer.WriteFooter(agenda);
+        writer.WriteTitleBlock(agenda);
+        for (const TAgendaQuestion& question : agenda.questions) writer.WriteQuestion(question);
         doc.EndDoc();
 
         TAgendaResult result;
@@ -213,6 +197,34 @@ TAgendaResult BuildAgenda(TgtCustomDocumentEngine& reportEngine, std::string_vie
     } catch (...) {
         return Failure("Unknown error");
     }
+}
+
+TAgendaContentSource CurrentMeetingContent(const TAgendaSources& sources) {
+    return [&store = sources.store, &settings = sources.userSettings](const TLocalDateTime& now,
+                                                                       const TFormatSettings& formats) {
+        std::vector<fs::path> answerFiles;
+        for (int n = 1; n <= static_cast<int>(store.questionList().size()); ++n) {
+            answerFiles.push_back(store.thisAnswerPath(n));
+        }
+        return agendaContent(store.questionList(), answerFiles, settings.details,
+                             codec::utf16ToUtf8(FormatDateTime(formats.ShortDateFormat, now, formats)), now.Year);
+    };
+}
+
+TAgendaContentSource PastMeetingContent(const THistoryStore& history, std::string folderName) {
+    return [&history, folderName](const TLocalDateTime& now, const TFormatSettings& formats) {
+        const TPastMeeting meeting = history.Load(folderName);
+        std::vector<fs::path> answerFiles;
+        for (std::size_t n = 1; n <= meeting.questions.size(); ++n) {
+            answerFiles.push_back(history.entryPath(folderName) / ("answer" + std::to_string(n) + "_this.txt"));
+        }
+        TLocalDateTime day;
+        day.Year = meeting.date.year;
+        day.Month = meeting.date.month;
+        day.Day = meeting.date.day;
+        return agendaContent(meeting.questions, answerFiles, meeting.details,
+                             codec::utf16ToUtf8(FormatDateTime(formats.ShortDateFormat, day, formats)), now.Year);
+    };
 }
 
 std::unique_ptr<TgtCustomDocumentEngine> CreateReportEngine(std::string_view extension) {
@@ -231,16 +243,37 @@ std::unique_ptr<TgtCustomDocumentEngine> CreateReportEngine(std::string_view ext
     throw std::invalid_argument("No document engine for the extension \"" + std::string(extension) + "\"");
 }
 
+namespace {
+
+// Creates the engine for `extension` and lets `prepare` set it up; nothing on failure.
+std::unique_ptr<TgtCustomDocumentEngine> PreparedEngine(std::string_view extension, const TPrepareEngine& prepare,
+                                                        TAgendaResult& failure) {
+    try {
+        std::unique_ptr<TgtCustomDocumentEngine> reportEngine = CreateReportEngine(extension);
+        if (prepare) prepare(*reportEngine);
+        return reportEngine;
+    } catch (const std::exception& error) {
+        failure = Failure(error.what());
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 TAgendaResult ExportAgenda(std::string_view extension, const TAgendaSources& sources,
                            const TChooseSaveFile& chooseFile, const TPrepareEngine& prepare) {
-    std::unique_ptr<TgtCustomDocumentEngine> reportEngine;
-    try {
-        reportEngine = CreateReportEngine(extension);
-        if (prepare) prepare(*reportEngine);
-    } catch (const std::exception& error) {
-        return Failure(error.what());
-    }
+    TAgendaResult failure;
+    const std::unique_ptr<TgtCustomDocumentEngine> reportEngine = PreparedEngine(extension, prepare, failure);
+    if (!reportEngine) return failure;
     return BuildAgenda(*reportEngine, extension, sources, chooseFile);
+}
+
+TAgendaResult ExportAgendaOf(std::string_view extension, const TAgendaContentSource& content,
+                             const TChooseSaveFile& chooseFile, const TPrepareEngine& prepare) {
+    TAgendaResult failure;
+    const std::unique_ptr<TgtCustomDocumentEngine> reportEngine = PreparedEngine(extension, prepare, failure);
+    if (!reportEngine) return failure;
+    return BuildAgendaOf(*reportEngine, extension, content, chooseFile);
 }
 
 }  // namespace duetto::workbook

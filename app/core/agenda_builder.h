@@ -10,11 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/agenda_content.h"
 #include "app/core/answer_store.h"
 #include "app/core/user_settings.h"
 #include "engine/document_engine.h"
 
 namespace duetto::workbook {
+
+class THistoryStore;
 
 // The one message the user sees when an export fails; "\r\n" is a line break.
 inline constexpr std::string_view kAgendaErrorMessage =
@@ -62,6 +65,24 @@ std::string AgendaFileFilter(std::string_view extension);
 TAgendaResult BuildAgenda(engine::TgtCustomDocumentEngine& reportEngine, std::string_view extension,
                           const TAgendaSources& sources, const TChooseSaveFile& chooseFile);
 
+// The content of an agenda, made when the document has begun, from the engine's clock and
+// date formats (the title block's date, the legal notice's year).
+using TAgendaContentSource =
+    std::function<TAgendaContent(const engine::TLocalDateTime& now, const engine::TFormatSettings& formats)>;
+
+// The current meeting's content: the question list of `sources.store`, its answer files, the
+// details as last loaded into `sources.userSettings`, today's date. The sources must outlive
+// the result.
+TAgendaContentSource CurrentMeetingContent(const TAgendaSources& sources);
+
+// A past meeting's content, dated by the meeting's own date; `history` must outlive the result.
+TAgendaContentSource PastMeetingContent(const THistoryStore& history, std::string folderName);
+
+// BuildAgenda's page layout for any content (BuildAgenda is this for the current meeting,
+// after reloading the details).
+TAgendaResult BuildAgendaOf(engine::TgtCustomDocumentEngine& reportEngine, std::string_view extension,
+                            const TAgendaContentSource& content, const TChooseSaveFile& chooseFile);
+
 // The engine of an export: "pdf" gives a TgtPDFEngine, "rtf" a TgtRTFEngine. Throws
 // std::invalid_argument for another extension or a writer missing from this build.
 std::unique_ptr<engine::TgtCustomDocumentEngine> CreateReportEngine(std::string_view extension);
@@ -73,5 +94,9 @@ using TPrepareEngine = std::function<void(engine::TgtCustomDocumentEngine&)>;
 // BuildAgenda and destroys the engine whatever happened. Never throws.
 TAgendaResult ExportAgenda(std::string_view extension, const TAgendaSources& sources,
                            const TChooseSaveFile& chooseFile, const TPrepareEngine& prepare = {});
+
+// ExportAgenda for any content.
+TAgendaResult ExportAgendaOf(std::string_view extension, const TAgendaContentSource& content,
+                             const TChooseSaveFile& chooseFile, const TPrepareEngine& prepare = {});
 
 }  // namespace duetto::workbook

@@ -203,6 +203,8 @@ void TAnswerStore::WriteQuestionsText(std::string_view utf8Text) const {
     writeFileAtomically(questionsPath(), textToFile(utf8Text));
 }
 
+std::string answerFileText(std::string_view bytes) { return fileToText(bytes); }
+
 std::string notArchivedMessage(const std::vector<int>& questions) {
     if (questions.empty()) return {};
     std::string list;

@@ -100,6 +100,10 @@ private:
     std::vector<std::string> questions_;
 };
 
+// The text of an answer or question file's bytes as the editor holds it: UTF-8 with "\n" line
+// breaks. The history and the agenda read their files through this, as the store does.
+std::string answerFileText(std::string_view bytes);
+
 // Message telling the user which questions could not be archived, e.g.
 // "The answers to questions 2 and 5 could not be archived ...". Empty for an empty list.
 std::string notArchivedMessage(const std::vector<int>& questions);

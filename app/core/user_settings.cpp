@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view kUser = "User";
 constexpr std::string_view kSettings = "Settings";
 constexpr std::string_view kMainForm = "TMainForm";
+constexpr std::string_view kHistoryForm = "THistoryForm";
 constexpr std::array<std::string_view, 4> kDetailKeys{"userName", "jobTitle", "companyName",
                                                       "lineManager"};
 
@@ -139,6 +140,23 @@ void TSettingsFile::SaveWindowPlacement(const TWindowPlacement& placement) const
     ini.WriteInteger(kMainForm, "PixelsPerInch", placement.pixelsPerInch);
     ini.WriteInteger(kMainForm, "Color", placement.color);
     ini.Save();
+}
+
+void TSettingsFile::SaveHistoryWindowSize(int width, int height) const {
+    TIniFile ini(path());
+    ini.WriteInteger(kHistoryForm, "Width", width);
+    ini.WriteInteger(kHistoryForm, "Height", height);
+    ini.Save();
+}
+
+bool TSettingsFile::ReadHistoryWindowSize(int& width, int& height) const {
+    const TIniFile ini(path());
+    const int w = ini.ReadInteger(kHistoryForm, "Width", 0);
+    const int h = ini.ReadInteger(kHistoryForm, "Height", 0);
+    if (w < 100 || h < 100 || w > 20000 || h > 20000) return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 TPlacementRestore TSettingsFile::RestoreWindowPlacement(const TCurrentWindow& current) const {

@@ -89,6 +89,11 @@ public:
     // Never throws for missing or malformed values.
     TPlacementRestore RestoreWindowPlacement(const TCurrentWindow& current) const;
 
+    // The History window's size, section THistoryForm (Width, Height in pixels); the other
+    // sections are left as they are. Reading gives nothing when it is missing or not a size.
+    void SaveHistoryWindowSize(int width, int height) const;
+    bool ReadHistoryWindowSize(int& width, int& height) const;
+
 private:
     std::filesystem::path dir_;
 };

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@
 #include "app/ui/frm_edit_questions.h"
 #include "app/ui/frm_settings.h"
 #include "app/ui/help_viewer.h"
+#include "app/ui/history_window.h"
 #include "app/ui/window_parts.h"
 #include "config/build_config.h"
 #include "net/curl_http_client.h"
@@ -51,11 +53,13 @@ TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs,
       dialogs_(dialogs),
       store_(programDirectory_),
       settingsFile_(programDirectory_),
+      history_(programDirectory_),
       launcher_(std::move(services.launcher)),
       httpClient_(std::move(services.httpClient)),
       webAddress_(std::move(services.webAddress)),
       clock_(std::move(services.clock)),
-      formats_(services.formats ? std::move(*services.formats) : systemFormatSettings()) {
+      formats_(services.formats ? std::move(*services.formats) : systemFormatSettings()),
+      moveToTrash_(std::move(services.moveToTrash)) {
   if (!launcher_) launcher_ = std::make_shared<TDesktopLauncher>();
   if (!httpClient_) httpClient_ = std::make_shared<net::TCurlHttpClient>();
   if (webAddress_.empty()) webAddress_ = config::kWebAddress;
@@ -69,6 +73,7 @@ TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs,
   resize(800, 600);
   helpFile_ = QString::fromStdString((documentsFolder_ / "Duetto Meetings.hlp").string());
   runGuarded(dialogs_, [this] { CreationStep(); });
+  runGuarded(dialogs_, [this] { AdoptLastMeeting(); });
 
   // The dialogs in the program's order of creation, all hidden until asked for.
   frmSettings_ = new TfrmSettings(settingsFile_, userSettings_, dialogs_, this);
@@ -80,6 +85,7 @@ TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs,
                             formats_, *launcher_, this);
   aboutBox_->ShowDataFolder(programDirectory_);
   helpViewer_ = new THelpViewer(*launcher_, this);
+  historyWindow_ = new THistoryWindow(history_, settingsFile_, dialogs_, moveToTrash_, this);
 
   if (const QScreen* screen = this->screen()) {
     QRect centred = geometry();
@@ -220,6 +226,10 @@ void TfrmMain::BuildMenus() {
   file->addSeparator();
   named(AddCommand(file, QStringLiteral("Save to &RTF"), &TfrmMain::PrintDoc), "actPrintDoc");
   named(AddCommand(file, QStringLiteral("Save to &PDF"), &TfrmMain::CreatePDF), "actCreatePDF");
+  named(AddCommand(file, QStringLiteral("Save to &Markdown"), &TfrmMain::SaveMarkdown), "actSaveMarkdown");
+  file->addSeparator();
+  named(AddCommand(file, QStringLiteral("Past &Meetings..."), &TfrmMain::PastMeetings,
+                   QKeySequence(Qt::CTRL | Qt::Key_H)), "actPastMeetings");
   file->addSeparator();
   named(AddCommand(file, QStringLiteral("&User Details"), &TfrmMain::UserDetails), "actUserDetails");
   file->addSeparator();
@@ -229,6 +239,8 @@ void TfrmMain::BuildMenus() {
   named(AddCommand(edit, QStringLiteral("Cut"), &TfrmMain::Cut, QKeySequence(Qt::CTRL | Qt::Key_X)), "actCut");
   named(AddCommand(edit, QStringLiteral("Copy"), &TfrmMain::Copy, QKeySequence(Qt::CTRL | Qt::Key_C)), "actCopy");
   named(AddCommand(edit, QStringLiteral("Paste"), &TfrmMain::Paste, QKeySequence(Qt::CTRL | Qt::Key_V)), "actPaste");
+  edit->addSeparator();
+  named(AddCommand(edit, QStringLiteral("Copy Agenda as &Text"), &TfrmMain::CopyAgendaAsText), "actCopyAgendaAsText");
 
   QMenu* questions = bar->addMenu(QStringLiteral("&Questions"));
   actNextQuestion_ = named(AddCommand(questions, QStringLiteral("Next Question"), &TfrmMain::NextQuestion,
@@ -404,6 +416,10 @@ void TfrmMain::FileNew() {
     UpdateModifiedPanel();
     return;
   }
+  // The meeting is kept in the history before any answer file moves; if it cannot be, the
+  // error stops File/New here and every file stays as it was.
+  const engine::TLocalDateTime today = clock_->Now();
+  history_.RecordMeeting(store_, settingsFile_, {today.Year, today.Month, today.Day});
   const workbook::TArchiveResult result = store_.ArchiveMeeting();
   navigator_.GoToFirst();
   ShowQuestion();
@@ -467,6 +483,21 @@ void TfrmMain::EditQuestions() {
 }
 
 void TfrmMain::ConfirmSave(bool checked) { settingsFile_.WriteConfirmSave(checked); }
+
+// The first start with a history keeps the last meeting's answers as a past meeting too.
+void TfrmMain::AdoptLastMeeting() { history_.AdoptLastMeeting(store_, settingsFile_); }
+
+// The chosen answer goes in at the cursor as if typed (replacing a selection): the answer is
+// modified and not saved, and Undo takes it back.
+void TfrmMain::PastMeetings() {
+  historyWindow_->Reload(navigator_.currentQuestion());
+  if (historyWindow_->exec() != QDialog::Accepted || historyWindow_->chosenAnswer().isEmpty()) return;
+  QTextCursor cursor = Editor_->textCursor();
+  cursor.insertText(historyWindow_->chosenAnswer());
+  Editor_->setTextCursor(cursor);
+  Editor_->setFocus();
+  UpdateModifiedPanel();
+}
 
 // --- Placement ---------------------------------------------------------------------------
 

@@ -12,11 +12,14 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/core/agenda_content.h"
 #include "app/core/answer_store.h"
+#include "app/core/history_store.h"
 #include "app/core/navigation.h"
 #include "app/core/user_settings.h"
 #include "app/core/web_links.h"
@@ -40,6 +43,7 @@ class TCheckForm;
 class TfrmEditQuestions;
 class TfrmSettings;
 class THelpViewer;
+class THistoryWindow;
 class TTextPanel;
 
 // What the main window reaches outside itself. Empty members take the program's own: the
@@ -53,6 +57,8 @@ struct TOutwardServices {
   std::string webAddress;
   std::shared_ptr<engine::IClock> clock;
   std::optional<engine::TFormatSettings> formats;
+  // Moves a past meeting's folder to the desktop's trash (QFile::moveToTrash when empty).
+  std::function<bool(const QString&)> moveToTrash;
 };
 
 class TfrmMain : public QMainWindow {
@@ -73,6 +79,7 @@ class TfrmMain : public QMainWindow {
   TCheckForm* checkForm() const { return checkForm_; }
   TAboutBox* aboutBox() const { return aboutBox_; }
   THelpViewer* helpViewer() const { return helpViewer_; }
+  THistoryWindow* historyWindow() const { return historyWindow_; }
 
   // --- Commands of the window; each may throw, the wiring catches. ----------------------
   void FileNew();              // File, "&New": archive the meeting (ArchiveMeeting)
@@ -86,11 +93,14 @@ class TfrmMain : public QMainWindow {
   void PreviousQuestion();     // Questions, "Previous Question" and "<< Previous"
   void EditQuestions();        // Questions, "&Edit Questions"
   void ConfirmSave(bool checked);  // Tools, "Confirm Save" (after the click toggled it)
+  void PastMeetings();         // File, "Past &Meetings...": the History window
+  void CopyAgendaAsText();     // Edit, "Copy Agenda as Text"
 
   // --- Commands of the agenda export, update check, help and web links. ---------------
   // They live in frm_main_outward.cpp.
   void PrintDoc();             // File, "Save to &RTF"
   void CreatePDF();            // File, "Save to &PDF"
+  void SaveMarkdown();         // File, "Save to &Markdown"
   void CheckForUpdates();      // Tools, "Check For Updates"
   void OpenDataFolder();       // Tools, "Open &Data Folder": the data folder in the file manager
   void PdfUserManual();        // Help, "PDF User Manual"
@@ -132,6 +142,10 @@ class TfrmMain : public QMainWindow {
   void SaveWindowPlacement();
   void RestoreWindowPlacement();
   void ExportAgenda(const char* extension);
+  // The current meeting's agenda content as the exports make it: stored answers, details
+  // reloaded, today's date.
+  workbook::TAgendaContent CurrentAgenda();
+  void AdoptLastMeeting();
   void OpenWebLink(workbook::TWebLink link);
 
   std::filesystem::path programDirectory_;  // the data folder
@@ -139,6 +153,7 @@ class TfrmMain : public QMainWindow {
   IDialogs& dialogs_;
   workbook::TAnswerStore store_;
   workbook::TSettingsFile settingsFile_;
+  workbook::THistoryStore history_;
   workbook::TUserSettings userSettings_;
   workbook::TQuestionNavigator navigator_;
   QString helpFile_;
@@ -168,6 +183,8 @@ class TfrmMain : public QMainWindow {
   TfrmEditQuestions* frmEditQuestions_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;
   THelpViewer* helpViewer_ = nullptr;
+  THistoryWindow* historyWindow_ = nullptr;
+  std::function<bool(const QString&)> moveToTrash_;
 };
 
 }  // namespace duetto::ui

@@ -1,9 +1,16 @@
 // The main window's commands for the agenda export, the update check, the help, the web links
 // and the About box. Whatever the desktop opens goes through the launcher.
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
 #include <optional>
 #include <string>
 
 #include "app/core/agenda_builder.h"
+#include "app/core/agenda_content.h"
+#include "app/core/atomic_file.h"
 #include "app/ui/about_box.h"
 #include "app/ui/check_form.h"
 #include "app/ui/dialogs.h"
@@ -34,6 +41,31 @@ void TfrmMain::ExportAgenda(const char* extension) {
   if (result.outcome == workbook::TAgendaOutcome::Failed) {
     dialogs_.showError(qs(workbook::kAgendaErrorMessage));
   }
+}
+
+workbook::TAgendaContent TfrmMain::CurrentAgenda() {
+  settingsFile_.LoadUserSettings(userSettings_);
+  return workbook::CurrentMeetingContent({store_, settingsFile_, userSettings_})(clock_->Now(), formats_);
+}
+
+// The agenda as a Markdown file (UTF-8), from the stored answers like the PDF; a name without
+// extension gets ".md". Cancelling says nothing; a failure shows the export's one message.
+void TfrmMain::SaveMarkdown() {
+  QString chosen = dialogs_.chooseSaveFileName(QStringLiteral("Duetto Document"), QStringLiteral("md"),
+                                               QStringLiteral("Markdown (*.md)"));
+  if (chosen.isEmpty()) return;
+  if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".md");
+  try {
+    workbook::writeFileAtomically(std::filesystem::path(QFile::encodeName(chosen).toStdString()),
+                                  workbook::agendaMarkdown(CurrentAgenda()));
+  } catch (const std::exception&) {
+    dialogs_.showError(qs(workbook::kAgendaErrorMessage));
+  }
+}
+
+// The agenda as plain text on the clipboard, for mail and chat.
+void TfrmMain::CopyAgendaAsText() {
+  QGuiApplication::clipboard()->setText(qs(workbook::agendaPlainText(CurrentAgenda())));
 }
 
 void TfrmMain::PrintDoc() { ExportAgenda("rtf"); }

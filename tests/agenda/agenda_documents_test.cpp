@@ -11,6 +11,7 @@
 #include "app/core/about_info.h"
 #include "app/core/agenda_builder.h"
 #include "config/build_config.h"
+#include "engine/pdf/pdf_engine.h"
 #include "tests/support/text_samples.h"
 
 namespace duetto::workbook::test {
@@ -158,6 +159,25 @@ TEST_F(AgendaDocumentsTest, FooterAndLinkOnEveryPageOfALongAgenda) {
         const std::string line = "Point " + std::to_string(i) + " of a long answer";
         at = rtfText.find(line, at);
         ASSERT_NE(at, std::string::npos) << line;
+    }
+}
+
+// The agenda files byte for byte (PDF without compression, whose bytes depend on zlib): the
+// agenda's content model feeds the page layout, and the files must stay as they were.
+TEST_F(AgendaDocumentsTest, FilesOfTheSmallMeetingByteForByte) {
+    StoreMeeting(data.path(), SmallMeeting());
+    store.LoadQuestions();
+    for (const char* extension : {"pdf", "rtf"}) {
+        const std::string name = std::string("small_meeting.") + extension;
+        const TAgendaResult result = ExportAgenda(
+            extension, TAgendaSources{store, settingsFile, userSettings},
+            [&](const TSaveFileRequest&) { return std::optional<std::string>((output / name).string()); },
+            [&](engine::TgtCustomDocumentEngine& e) {
+                e.SetClock(std::make_shared<engine::TFixedClock>(FixedMoment()));
+                if (auto* pdf = dynamic_cast<pdf::TgtPDFEngine*>(&e)) pdf->Compression().Enabled = false;
+            });
+        ASSERT_EQ(result.outcome, TAgendaOutcome::Written) << result.errorDetail;
+        ExpectMatchesGolden(name, ReadBytes(output / name));
     }
 }
 
