@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <istream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -667,6 +668,9 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
   std::size_t from = 0;      // where the text still to place begins in it
   bool carrying = false;     // the target already gave its overflowing lines up to `carried`
   std::vector<std::size_t> starts;
+  // A stretch of `carried` known to hold no word separator: a word longer than a page is then
+  // not scanned to its end again on every page.
+  std::pair<std::size_t, std::size_t> separators{1, 0};
   while (room < 0 && rounds-- > 0) {
     if (!carrying) {
       const double step = LineHeight(target->Font) * target->TextFormatting.LineSpacing();
@@ -693,6 +697,7 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
       }
       target->Lines.resize(first);
       from = 0;
+      separators = {1, 0};  // nothing known of the new text
     }
 
     auto continuation = MakeParagraph(region_.Top, regionHeight);
@@ -712,7 +717,7 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
     starts.clear();
     const std::size_t stop = nextRoundRuns ? overflowAt : static_cast<std::size_t>(-1);
     const std::size_t stoppedAt = WrapFrom(carried, from, continuation->Lines, continuation->Width - fli,
-                                           continuation->Width, continuation->Font, stop, &starts);
+                                           continuation->Width, continuation->Font, stop, &starts, &separators);
     if (stoppedAt < carried.size()) {
       // At least overflowAt + 1 lines: how many stay must not depend on how many more follow.
       const std::size_t least = overflowAt + 1;
@@ -736,7 +741,7 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
         // Rare: the count kept varies with the total. Wrap it all, as without carrying.
         continuation->Lines.clear();
         WrapFrom(carried, from, continuation->Lines, continuation->Width - fli, continuation->Width,
-                 continuation->Font, static_cast<std::size_t>(-1), nullptr);
+                 continuation->Font, static_cast<std::size_t>(-1), nullptr, &separators);
       }
     }
     if (!carrying) room = continuation->Height - ParagraphUsedHeight(*continuation);
@@ -773,12 +778,13 @@ void TgtCustomDocumentEngine::EndPara() {
 
 void TgtCustomDocumentEngine::WrapText(std::u16string_view text, TgtTextLines& lines, double firstLineWidth,
                                        double lineWidth, const TFont& font) {
-  WrapFrom(text, 0, lines, firstLineWidth, lineWidth, font, static_cast<std::size_t>(-1), nullptr);
+  WrapFrom(text, 0, lines, firstLineWidth, lineWidth, font, static_cast<std::size_t>(-1), nullptr, nullptr);
 }
 
 std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::size_t from, TgtTextLines& lines,
                                               double firstLineWidth, double lineWidth, const TFont& font,
-                                              std::size_t stopAtLine, std::vector<std::size_t>* lineStarts) {
+                                              std::size_t stopAtLine, std::vector<std::size_t>* lineStarts,
+                                              std::pair<std::size_t, std::size_t>* separators) {
   const std::size_t n = text.size();
   if (lineWidth <= 0) return n;
   if (lines.empty()) {
@@ -799,6 +805,7 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
   auto isLow = [](char16_t c) { return c >= 0xDC00 && c < 0xE000; };
   // Every character is measured once, as part of its word; widths of parts are sums of advances.
   std::vector<int> advances;
+  std::vector<int> piece;
   std::vector<int> single;
   // Half of a surrogate pair on a line of its own, as MeasureText measures it there.
   auto loneHalf = [&](char16_t half) -> long long {
@@ -815,8 +822,12 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
     if (text[j] == u' ' || text[j] == 0) ++j;
     if (j < n && (text[j] == u'\r' || text[j] == u'\n') && j == i) {
       // a line break directly at the start: an empty word that ends the line
+    } else if (separators && separators->first <= j && j <= separators->second) {
+      j = separators->second;  // scanned before: no separator up to there
     } else {
+      const std::size_t from = j;
       while (j < n && !isSeparator(text[j])) ++j;
+      if (separators) *separators = {from, j};
     }
     const std::size_t start = text[i] == 0 ? i + 1 : i;
     std::size_t end = j;
@@ -835,44 +846,64 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
       }
     }
     const std::u16string_view word = text.substr(start, end - start);
-    MeasureAdvances(word, font, advances);
-    long long total = 0;
-    for (int a : advances) total += a;
-    const double w = static_cast<double>(total);
-    if (w > 0) {
-      if (w <= room) {
+    // The word's advances are measured as far as the decisions below need them, in growing
+    // pieces: a word far longer than a line costs the lines it fills on this page, not its
+    // whole length on every page it is continued on.
+    advances.clear();
+    auto advance = [&](std::size_t k) {
+      while (k >= advances.size()) {
+        const std::size_t from = advances.size();
+        std::size_t to = std::min(word.size(), std::max(k + 1, from + std::max<std::size_t>(from, 64)));
+        if (to < word.size() && isHigh(word[to - 1]) && isLow(word[to])) ++to;  // a pair stays whole
+        MeasureAdvances(word.substr(from, to - from), font, piece);
+        advances.insert(advances.end(), piece.begin(), piece.end());
+      }
+      return static_cast<long long>(advances[k]);
+    };
+    // The width of word[from, end), plus `extra`, when it is at most `limit`.
+    auto widthWithin = [&](std::size_t from, long long extra, double limit) -> std::optional<long long> {
+      long long sum = extra;
+      if (static_cast<double>(sum) > limit) return std::nullopt;
+      for (std::size_t k = from; k < word.size(); ++k) {
+        sum += advance(k);
+        if (static_cast<double>(sum) > limit) return std::nullopt;
+      }
+      return sum;
+    };
+    bool visible = false;  // a word of zero width is skipped
+    for (std::size_t k = 0; k < word.size() && !visible; ++k) visible = advance(k) > 0;
+    if (visible) {
+      if (const auto w = widthWithin(0, 0, room)) {
         lines.back().append(word);
-        room -= w;
+        room -= static_cast<double>(*w);
       } else {
         // The word starts a new line (or takes the current one when it is still empty); a word
         // wider than its line is cut at character boundaries first.
-        std::size_t cut = 0;       // where the rest of the word begins
-        long long before = 0;      // the advances in front of it
-        double restWidth = w;
+        std::size_t cut = 0;  // where the rest of the word begins
         // Only a word that must be cut anyway may start on the current line when that line is
         // still empty (no empty line is left in front of it).
         // A pair's advance is its first half's; a pair cut in two leaves that half measured alone.
         auto cutsPair = [&](std::size_t k) { return isHigh(word[k]) && k + 1 < word.size() && isLow(word[k + 1]); };
-        const long long firstUnit = cutsPair(0) ? loneHalf(word[0]) : advances[0];
-        bool reuse = w > lineWidth && lines.back().empty() && firstUnit <= available();
+        const long long firstUnit = cutsPair(0) ? loneHalf(word[0]) : advance(0);
+        bool reuse = !widthWithin(0, 0, lineWidth) && lines.back().empty() && firstUnit <= available();
         for (;;) {
           if (!reuse && !startLine(start + cut)) return start + cut;
           reuse = false;
           const double limit = available();
-          if (restWidth <= limit) {
+          // A rest that begins with the second half of a surrogate pair measures it alone.
+          const long long alone = cut > 0 && isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf(word[cut]) : 0;
+          if (const auto rest = widthWithin(cut, alone, limit)) {
             lines.back().append(word.substr(cut));
-            room = limit - restWidth;
+            room = limit - static_cast<double>(*rest);
             break;
           }
-          // Longest leading part not wider than the line (at least one character). A rest that
-          // begins with the second half of a surrogate pair measures it alone.
-          const long long alone = cut > 0 && isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf(word[cut]) : 0;
+          // Longest leading part not wider than the line (at least one character).
           long long part = alone;
           std::size_t take = 0;
           while (cut + take < word.size()) {
             const std::size_t k = cut + take;
-            if (static_cast<double>(part + advances[k]) <= limit) {
-              part += advances[k];
+            if (static_cast<double>(part + advance(k)) <= limit) {
+              part += advance(k);
               ++take;
               continue;
             }
@@ -883,18 +914,15 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
             break;
           }
           if (take == 0) {
-            part += cutsPair(cut) ? loneHalf(word[cut]) : advances[cut];
+            part += cutsPair(cut) ? loneHalf(word[cut]) : advance(cut);
             ++take;
           }
           lines.back().append(word.substr(cut, take));
-          for (std::size_t k = cut; k < cut + take; ++k) before += advances[k];
           cut += take;
           if (cut == word.size()) {
             room = limit - static_cast<double>(part);
             break;
           }
-          const long long restAlone = isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf(word[cut]) : 0;
-          restWidth = static_cast<double>(total - before + restAlone);
         }
       }
     }

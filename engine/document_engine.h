@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics.h"
@@ -494,10 +495,11 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   // WrapText from text[from] on. With `stopAtLine`, stops before starting the line of that index
   // and returns where its text would begin (the lines before it are final); otherwise wraps
   // everything and returns text.size(). `lineStarts`, when given, receives the start of each
-  // line begun here.
+  // line begun here. `separators`, when given, is a stretch [first, second) of the text known to
+  // hold no word separator (second: the next one, or the end), kept up to date across calls.
   std::size_t WrapFrom(std::u16string_view text, std::size_t from, TgtTextLines& lines, double firstLineWidth,
                        double lineWidth, const TFont& font, std::size_t stopAtLine,
-                       std::vector<std::size_t>* lineStarts);
+                       std::vector<std::size_t>* lineStarts, std::pair<std::size_t, std::size_t>* separators);
   // How many lines of `item` move to a continuation when it holds `lineCount` lines.
   std::size_t OverflowingLines(const TgtParagraphItem& item, std::size_t lineCount);
   double ParagraphUsedHeight(const TgtParagraphItem& item);

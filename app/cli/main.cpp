@@ -21,6 +21,7 @@
 #include "app/core/user_settings.h"
 #include "app/ui/format_settings.h"
 #include "codec/cp1252.h"
+#include "engine/errors.h"
 #include "engine/services.h"
 
 namespace {
@@ -204,7 +205,7 @@ int WriteMarkdown(const TOptions& options, const THistoryStore& history, const s
         std::cout << options.output << "\n";
         return 0;
     } catch (const std::exception& error) {
-        return ExportFailed(error.what());
+        return ExportFailed(duetto::engine::ErrorTextWithDetails(error));
     }
 }
 
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
         try {
             store.LoadQuestionsOrThrow();  // an agenda without its questions is no agenda
         } catch (const std::exception& error) {
-            return ExportFailed(error.what());
+            return ExportFailed(duetto::engine::ErrorTextWithDetails(error));
         }
     }
     const TSettingsFile settingsFile(options.dataFolder);

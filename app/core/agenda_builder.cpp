@@ -159,7 +159,7 @@ TAgendaResult BuildAgenda(TgtCustomDocumentEngine& reportEngine, std::string_vie
     try {
         sources.settingsFile.LoadUserSettings(sources.userSettings);
     } catch (const std::exception& error) {
-        return Failure(error.what());
+        return Failure(engine::ErrorTextWithDetails(error));
     }
     return BuildAgendaOf(reportEngine, extension, CurrentMeetingContent(sources), chooseFile);
 }

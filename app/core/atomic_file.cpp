@@ -23,6 +23,8 @@ namespace {
 
 std::string systemErrorText(int error) { return std::strerror(error); }
 
+std::atomic<bool> durableWrites{true};
+
 [[noreturn]] void throwCreateError(const std::filesystem::path& target, const std::string& cause) {
     throw EFileCreateError("Cannot create file \"" + target.string() + "\". " + cause);
 }
@@ -54,6 +56,7 @@ constexpr auto kCertainlyStale = std::chrono::hours(24);
 // Makes the rename itself durable. The new file is already complete and in place, so a folder
 // that cannot be opened or flushed (some file systems refuse) is not an error.
 void syncFolderOf(const std::filesystem::path& target) {
+    if (!durableWrites) return;
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -106,6 +109,8 @@ TTemporaryFile createTemporaryBeside(const std::filesystem::path& target) {
 
 }  // namespace
 
+void setDurableWrites(bool on) { durableWrites = on; }
+
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
     if (bytes.size() > kDataFileLimit) {
         throwCreateError(target, "The text is larger than 16 MiB, the most a data file may hold.");
@@ -132,7 +137,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         data += written;
         left -= static_cast<size_t>(written);
     }
-    if (::fsync(temp.fd()) != 0) throwCreateError(target, errno);
+    if (durableWrites && ::fsync(temp.fd()) != 0) throwCreateError(target, errno);
     if (int error = temp.close()) throwCreateError(target, error);
     if (::rename(temp.path().c_str(), replaced.path.c_str()) != 0) throwCreateError(target, errno);
     temp.release();

@@ -16,6 +16,11 @@ namespace duetto::workbook {
 // would only cost memory and time. Larger files are refused on reading and on writing.
 inline constexpr std::size_t kDataFileLimit = std::size_t{16} * 1024 * 1024;
 
+// Whether writeFileAtomically waits until the bytes and the rename are on disk (fsync of the
+// file and of its folder). On by default; a program whose files need not survive a crash of
+// the machine (the fuzzing programs, which write thousands of files a second) turns it off.
+void setDurableWrites(bool on);
+
 // Replaces (or creates) `target` with exactly `bytes`. On failure throws EFileCreateError with
 // the file's name and the system's error text; the old file, if any, is left whole and no
 // temporary file remains. A new file gets the usual permissions (0666 less the umask); a

@@ -10,6 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/atomic_file.h"
+
+// The files of one run need not survive a crash of the machine: no waiting for the disk.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  duetto::workbook::setDurableWrites(false);
+  return 0;
+}
+
 namespace duetto::workbook::fuzzing {
 
 inline void require(bool condition) {

@@ -74,6 +74,23 @@ TEST_F(AtomicFileTest, FailedWriteKeepsTheOldFileWholeAndLeavesNoTemporary) {
     EXPECT_EQ(countEntries(), 1);
 }
 
+// The fuzzing programs turn the waiting for the disk off; the write is otherwise the same.
+TEST_F(AtomicFileTest, WithoutWaitingForTheDiskAWriteStillReplacesWholeOrNotAtAll) {
+    struct Durable {
+        ~Durable() { setDurableWrites(true); }
+    } restore;
+    setDurableWrites(false);
+    write("answer1_this.txt", "old");
+    writeFileAtomically(file("answer1_this.txt"), "new text");
+    EXPECT_EQ(read("answer1_this.txt"), "new text");
+    {
+        FileSizeLimit limit(4);
+        EXPECT_THROW(writeFileAtomically(file("answer1_this.txt"), std::string(64, 'x')), EFileCreateError);
+    }
+    EXPECT_EQ(read("answer1_this.txt"), "new text");
+    EXPECT_EQ(countEntries(), 1);
+}
+
 TEST_F(AtomicFileTest, UnwritableTargetsThrowAndLeaveNoTemporary) {
     fs::create_directory(file("a folder"));
     EXPECT_THROW(writeFileAtomically(file("a folder"), "x"), EFileCreateError);

@@ -7,14 +7,32 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/engine/support/recording_engine.h"
+#include "engine/document_engine.h"
 
 using namespace duetto::engine;
 
 namespace {
 
-class Checker : public testing::TgtRecordingEngine {
+// Widths that differ from character to character (controls 0), lines 16 pixels high, so that
+// no installed font is needed and cuts fall unevenly.
+class VariedWidths : public ITextMeasurer {
  public:
+  TSize TextExtent(std::u16string_view text, const TFont&, int) override {
+    if (text.empty()) return {};
+    int width = 0;
+    for (char16_t c : text) width += c < 0x20 ? 0 : 2 + (c * 7) % 9;
+    return {width, 16};
+  }
+};
+
+// Records the visible text the render walk hands over; draws nothing.
+class Checker : public TgtCustomPlainsheetEngine {
+ public:
+  Checker() {
+    SetTextMeasurer(std::make_shared<VariedWidths>());
+    Preferences().SetShowSetupDialog(false);
+    Preferences().SetOpenAfterCreate(false);
+  }
   std::u16string visible;
   void RenderParagraphItem(TgtParagraphItem& item) override {
     for (std::size_t i = 0; i < item.Lines.size(); ++i) {
@@ -24,7 +42,7 @@ class Checker : public testing::TgtRecordingEngine {
       const double limit = item.Width - (i == 0 ? item.TextFormatting.FirstLineIndentPx() : 0.0);
       if (text.size() > 1 && MeasureText(text, item.Font).cx > limit + 1e-6 && limit > 0) std::abort();
     }
-    TgtRecordingEngine::RenderParagraphItem(item);
+    TgtCustomPlainsheetEngine::RenderParagraphItem(item);
   }
   void RenderTextItem(TgtTextItem& item) override {
     for (char16_t c : item.Text()) {
