@@ -14,8 +14,7 @@ std::uint32_t roundFunction(const BlowfishContext& ctx, const std::uint8_t* x) n
 
 }  // namespace
 
-void BlowfishBlock(const BlowfishContext& context, std::span<std::uint8_t, 8> block,
-                   bool encrypt) noexcept {
+void BlowfishBlock(const BlowfishContext& context, std::span<std::uint8_t, 8> block, bool encrypt) noexcept {
   const std::array<std::uint8_t, 8> entered = {block[0], block[1], block[2], block[3],
                                                block[4], block[5], block[6], block[7]};
   const std::uint32_t fl = roundFunction(context, &entered[0]);

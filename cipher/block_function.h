@@ -18,7 +18,6 @@ struct BlowfishContext {
 void InitBlowfish(BlowfishContext& context, std::span<const std::uint8_t, 16> key) noexcept;
 
 // Enciphers or deciphers one 8-byte block in place (halves little-endian, not exchanged).
-void BlowfishBlock(const BlowfishContext& context, std::span<std::uint8_t, 8> block,
-                   bool encrypt) noexcept;
+void BlowfishBlock(const BlowfishContext& context, std::span<std::uint8_t, 8> block, bool encrypt) noexcept;
 
 }  // namespace duetto::cipher::detail

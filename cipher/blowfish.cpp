@@ -30,8 +30,8 @@ std::runtime_error writeError() { return std::runtime_error("Stream write error"
 // block whose byte 7 holds the number of real bytes in it (0 to 7); deciphering writes that
 // many bytes of the last whole block and ignores input bytes after it.
 template <class Read, class Write>
-void blowfishStream(const TLbBlowfish::KeyBytes& key, std::uint64_t size, Read&& read,
-                    Write&& write, bool encrypt) {
+void blowfishStream(const TLbBlowfish::KeyBytes& key, std::uint64_t size, Read&& read, Write&& write,
+                    bool encrypt) {
   // A fresh schedule on every call; about 4 KiB, so off the stack.
   const auto context = std::make_unique<BlowfishContext>();
   detail::InitBlowfish(*context, key);
@@ -66,8 +66,7 @@ void blowfishStream(const TLbBlowfish::KeyBytes& key, std::uint64_t size, Read&&
   }
 }
 
-void bytesStream(const TLbBlowfish::KeyBytes& key, std::string_view in, std::string& out,
-                 bool encrypt) {
+void bytesStream(const TLbBlowfish::KeyBytes& key, std::string_view in, std::string& out, bool encrypt) {
   std::size_t position = 0;
   blowfishStream(
       key, in.size(),
@@ -97,8 +96,7 @@ std::optional<std::uint64_t> wholeSize(std::istream& in) {
   return static_cast<std::uint64_t>(end);
 }
 
-void streamStream(const TLbBlowfish::KeyBytes& key, std::istream& in, std::ostream& out,
-                  bool encrypt) {
+void streamStream(const TLbBlowfish::KeyBytes& key, std::istream& in, std::ostream& out, bool encrypt) {
   const auto write = [&](const std::uint8_t* buffer, std::size_t count) {
     out.write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(count));
     if (!out) throw writeError();
@@ -133,8 +131,7 @@ void fileStream(const TLbBlowfish::KeyBytes& key, const std::filesystem::path& i
                 const std::filesystem::path& outFile, bool encrypt) {
   FileHandle in(std::fopen(inFile.c_str(), "rb"));
   if (!in) {
-    throw std::runtime_error("Cannot open file \"" + inFile.string() + "\". " +
-                             systemMessage(errno));
+    throw std::runtime_error("Cannot open file \"" + inFile.string() + "\". " + systemMessage(errno));
   }
   std::error_code ec;
   const std::uint64_t size = std::filesystem::file_size(inFile, ec);
@@ -153,16 +150,13 @@ void fileStream(const TLbBlowfish::KeyBytes& key, const std::filesystem::path& i
     if (!out && errno != EEXIST) break;
   }
   if (!out) {
-    throw std::runtime_error("Cannot create file \"" + outFile.string() + "\". " +
-                             systemMessage(errno));
+    throw std::runtime_error("Cannot create file \"" + outFile.string() + "\". " + systemMessage(errno));
   }
 
   try {
     blowfishStream(
         key, size,
-        [&](std::uint8_t* buffer, std::size_t count) {
-          return std::fread(buffer, 1, count, in.get());
-        },
+        [&](std::uint8_t* buffer, std::size_t count) { return std::fread(buffer, 1, count, in.get()); },
         [&](const std::uint8_t* buffer, std::size_t count) {
           if (std::fwrite(buffer, 1, count, out.get()) != count) throw writeError();
         },
@@ -185,9 +179,7 @@ void TLbSymmetricCipher::SetCipherMode(TLbCipherMode mode) {
   cipherMode_ = mode;
 }
 
-void TLbBlowfish::GenerateKey(std::string_view passphrase) {
-  key_ = detail::DigestPassphrase(passphrase);
-}
+void TLbBlowfish::GenerateKey(std::string_view passphrase) { key_ = detail::DigestPassphrase(passphrase); }
 
 void TLbBlowfish::GenerateRandomKey() {
   std::random_device random;
@@ -209,21 +201,15 @@ std::string TLbBlowfish::DecryptString(std::string_view cipherText) {
   return plain;
 }
 
-void TLbBlowfish::EncryptStream(std::istream& in, std::ostream& out) {
-  streamStream(key_, in, out, true);
-}
+void TLbBlowfish::EncryptStream(std::istream& in, std::ostream& out) { streamStream(key_, in, out, true); }
 
-void TLbBlowfish::DecryptStream(std::istream& in, std::ostream& out) {
-  streamStream(key_, in, out, false);
-}
+void TLbBlowfish::DecryptStream(std::istream& in, std::ostream& out) { streamStream(key_, in, out, false); }
 
-void TLbBlowfish::EncryptFile(const std::filesystem::path& inFile,
-                              const std::filesystem::path& outFile) {
+void TLbBlowfish::EncryptFile(const std::filesystem::path& inFile, const std::filesystem::path& outFile) {
   fileStream(key_, inFile, outFile, true);
 }
 
-void TLbBlowfish::DecryptFile(const std::filesystem::path& inFile,
-                              const std::filesystem::path& outFile) {
+void TLbBlowfish::DecryptFile(const std::filesystem::path& inFile, const std::filesystem::path& outFile) {
   fileStream(key_, inFile, outFile, false);
 }
 

@@ -43,12 +43,10 @@ class TLBBaseComponent : public TLBBase {
 // The cipher operations, in their slot order.
 class TLbCipher : public TLBBaseComponent {
  public:
-  virtual void DecryptFile(const std::filesystem::path& inFile,
-                           const std::filesystem::path& outFile) = 0;
+  virtual void DecryptFile(const std::filesystem::path& inFile, const std::filesystem::path& outFile) = 0;
   virtual void DecryptStream(std::istream& in, std::ostream& out) = 0;
   virtual std::string DecryptString(std::string_view cipherText) = 0;
-  virtual void EncryptFile(const std::filesystem::path& inFile,
-                           const std::filesystem::path& outFile) = 0;
+  virtual void EncryptFile(const std::filesystem::path& inFile, const std::filesystem::path& outFile) = 0;
   virtual void EncryptStream(std::istream& in, std::ostream& out) = 0;
   virtual std::string EncryptString(std::string_view plainBytes) = 0;
   virtual std::uint64_t OutBufSizeNeeded(std::uint64_t inSize) const = 0;
@@ -98,10 +96,8 @@ class TLbBlowfish : public TLbSymmetricCipher {
   // As the streams, from one file to another. The output replaces `outFile` only once it is
   // complete (written beside it, then renamed), so a failure leaves any old file whole and
   // `inFile` may be the same file as `outFile`.
-  void EncryptFile(const std::filesystem::path& inFile,
-                   const std::filesystem::path& outFile) override;
-  void DecryptFile(const std::filesystem::path& inFile,
-                   const std::filesystem::path& outFile) override;
+  void EncryptFile(const std::filesystem::path& inFile, const std::filesystem::path& outFile) override;
+  void DecryptFile(const std::filesystem::path& inFile, const std::filesystem::path& outFile) override;
 
   // (n div 8 + 1) x 8: the enciphered size of n bytes.
   std::uint64_t OutBufSizeNeeded(std::uint64_t inSize) const override;

@@ -9,8 +9,7 @@
 namespace duetto::cipher::detail {
 namespace {
 
-constexpr std::array<std::uint32_t, 4> kRoundConstants = {0x55555555u, 0xAAAAAAAAu, 0x33333333u,
-                                                          0xCCCCCCCCu};
+constexpr std::array<std::uint32_t, 4> kRoundConstants = {0x55555555u, 0xAAAAAAAAu, 0x33333333u, 0xCCCCCCCCu};
 
 // The key words addressed bytewise: byte i is byte (i % 4) of word (i / 4), low byte first.
 void xorKeyByte(Words4& words, int index, std::uint8_t b) noexcept {
@@ -20,27 +19,59 @@ void xorKeyByte(Words4& words, int index, std::uint8_t b) noexcept {
 // Eight-word mix of the mixing cipher's key schedule.
 void mix256(std::array<std::uint32_t, 8>& w) noexcept {
   auto& [a, b, c, d, e, f, g, h] = w;
-  a ^= b << 11; d += a; b += c;
-  b ^= c >> 2;  e += b; c += d;
-  c ^= d << 8;  f += c; d += e;
-  d ^= e >> 16; g += d; e += f;
-  e ^= f << 10; h += e; f += g;
-  f ^= g >> 4;  a += f; g += h;
-  g ^= h << 8;  b += g; h += a;
-  h ^= a >> 9;  c += h; a += b;
+  a ^= b << 11;
+  d += a;
+  b += c;
+  b ^= c >> 2;
+  e += b;
+  c += d;
+  c ^= d << 8;
+  f += c;
+  d += e;
+  d ^= e >> 16;
+  g += d;
+  e += f;
+  e ^= f << 10;
+  h += e;
+  f += g;
+  f ^= g >> 4;
+  a += f;
+  g += h;
+  g ^= h << 8;
+  b += g;
+  h += a;
+  h ^= a >> 9;
+  c += h;
+  a += b;
 }
 
 }  // namespace
 
 void Mix128(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d) noexcept {
-  a += d; d += a; a ^= a >> 7;
-  b += a; a += b; b ^= b << 13;
-  c += b; b += c; c ^= c >> 17;
-  d += c; c += d; d ^= d << 9;
-  a += d; d += a; a ^= a >> 3;
-  b += a; a += b; b ^= b << 7;
-  c += b; b += c; c ^= d >> 15;  // D, not C: the stored form was made this way
-  d += c; c += d; d ^= d << 11;
+  a += d;
+  d += a;
+  a ^= a >> 7;
+  b += a;
+  a += b;
+  b ^= b << 13;
+  c += b;
+  b += c;
+  c ^= c >> 17;
+  d += c;
+  c += d;
+  d ^= d << 9;
+  a += d;
+  d += a;
+  a ^= a >> 3;
+  b += a;
+  a += b;
+  b ^= b << 7;
+  c += b;
+  b += c;
+  c ^= d >> 15;  // D, not C: the stored form was made this way
+  d += c;
+  c += d;
+  d ^= d << 11;
 }
 
 MixCipherContext InitMixCipher(const Words4& key, std::int32_t rounds, bool encrypt) {
@@ -99,7 +130,7 @@ void UpdateKeyDigest(KeyDigestContext& context, std::span<const std::uint8_t> by
       auto& w = context.keyWords;
       std::uint32_t a = w[3], bb = w[2], c = w[1], d = w[0];  // loaded in reverse...
       for (int i = 0; i < 4; ++i) Mix128(a, bb, c, d);
-      w = {a, bb, c, d};                                     // ...stored in forward order
+      w = {a, bb, c, d};  // ...stored in forward order
       context.keyIndex = 0;
     }
   }
@@ -119,8 +150,8 @@ std::array<std::uint8_t, 256> FinalizeKeyDigest(KeyDigestContext& context) {
 
 std::array<std::uint8_t, 16> DigestPassphrase(std::string_view passphrase) {
   KeyDigestContext context = InitKeyDigest();
-  UpdateKeyDigest(context, std::span(reinterpret_cast<const std::uint8_t*>(passphrase.data()),
-                                     passphrase.size()));
+  UpdateKeyDigest(context,
+                  std::span(reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size()));
   const std::array<std::uint8_t, 256> digest = FinalizeKeyDigest(context);
   std::array<std::uint8_t, 16> key{};
   std::copy_n(digest.begin(), key.size(), key.begin());

@@ -8,10 +8,9 @@ namespace {
 
 // Bytes 0x80..0x9F. Undefined positions (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their own value.
 constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -20,21 +19,45 @@ constexpr char32_t kReplacement = 0xFFFD;
 // and consumes one byte.
 char32_t nextUtf8(std::string_view s, std::size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) { ++i; return b0; }
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
   int extra = 0;
   char32_t cp = 0;
   char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; min = 0x10000; }
-  else { ++i; return kReplacement; }
-  if (s.size() - i < static_cast<std::size_t>(extra) + 1) { ++i; return kReplacement; }
+  if ((b0 & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = b0 & 0x1F;
+    min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = b0 & 0x0F;
+    min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = b0 & 0x07;
+    min = 0x10000;
+  } else {
+    ++i;
+    return kReplacement;
+  }
+  if (s.size() - i < static_cast<std::size_t>(extra) + 1) {
+    ++i;
+    return kReplacement;
+  }
   for (int k = 1; k <= extra; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) { ++i; return kReplacement; }
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return kReplacement;
+    }
     cp = (cp << 6) | (b & 0x3F);
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; return kReplacement; }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return kReplacement;
+  }
   i += extra + 1;
   return cp;
 }
@@ -157,7 +180,8 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
   std::u16string out(utf8.size(), u'\0');
   char16_t* p = out.data();
   for (std::size_t i = 0; i < utf8.size();) {
-    for (; i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80; ++i) *p++ = static_cast<unsigned char>(utf8[i]);
+    for (; i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80; ++i)
+      *p++ = static_cast<unsigned char>(utf8[i]);
     if (i == utf8.size()) break;
     char32_t cp = nextUtf8(utf8, i);
     if (cp < 0x10000) {

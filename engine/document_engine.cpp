@@ -68,7 +68,7 @@ struct TgtCustomDocumentEngine::DocumentState {
   std::array<TgtBandItem, 5> bands;                 // 1 header, 2 footer, 3 underlay, 4 overlay
   std::vector<TgtEngineState> states;
   int initialState = -1;
-  std::unique_ptr<TgtParagraphItem> paragraph;      // the open paragraph
+  std::unique_ptr<TgtParagraphItem> paragraph;  // the open paragraph
   std::vector<std::unique_ptr<TgtParagraphItem>> continuations;
   std::vector<std::uint8_t> pending;
   TgtItemList* items = nullptr;
@@ -468,15 +468,28 @@ void TgtCustomDocumentEngine::ComputeRegion() {
   const double right = w - p.RightMarginPx();
   const double bottom = h - p.BottomMarginPx();
   switch (referencePoint_) {
-    case rpPage: region_ = {0, 0, right, bottom}; return;
-    case rpMargin: region_ = {left, top, right, bottom}; return;
-    case rpBand: break;
+    case rpPage:
+      region_ = {0, 0, right, bottom};
+      return;
+    case rpMargin:
+      region_ = {left, top, right, bottom};
+      return;
+    case rpBand:
+      break;
   }
   switch (currentBand_) {
-    case bandBody: region_ = {left, top + p.HeaderHeightPx(), right, bottom - p.FooterHeightPx()}; return;
-    case bandHeader: region_ = {left, top, right, top + p.HeaderHeightPx()}; return;
-    case bandFooter: region_ = {left, bottom - p.FooterHeightPx(), right, bottom}; return;
-    default: region_ = {left, top, right, bottom}; return;
+    case bandBody:
+      region_ = {left, top + p.HeaderHeightPx(), right, bottom - p.FooterHeightPx()};
+      return;
+    case bandHeader:
+      region_ = {left, top, right, top + p.HeaderHeightPx()};
+      return;
+    case bandFooter:
+      region_ = {left, bottom - p.FooterHeightPx(), right, bottom};
+      return;
+    default:
+      region_ = {left, top, right, bottom};
+      return;
   }
 }
 
@@ -522,7 +535,8 @@ void TgtCustomDocumentEngine::AddItem(std::unique_ptr<TgtDocumentItem> item) {
   doc_->items->push_back(std::move(item));
 }
 
-std::unique_ptr<TgtTextItem> TgtCustomDocumentEngine::MakeTextItem(double x, double y, std::u16string text) const {
+std::unique_ptr<TgtTextItem> TgtCustomDocumentEngine::MakeTextItem(double x, double y,
+                                                                   std::u16string text) const {
   auto item = std::make_unique<TgtTextItem>();
   item->X = x;
   item->Y = y;
@@ -567,8 +581,8 @@ void TgtCustomDocumentEngine::TextRect(const TgtRect& rect, double x, double y, 
   AddItem(std::move(item));
 }
 
-void TgtCustomDocumentEngine::TextBox(const TgtRect& rect, std::u16string_view text, std::uint8_t horzAlignment,
-                                      std::uint8_t vertAlignment) {
+void TgtCustomDocumentEngine::TextBox(const TgtRect& rect, std::u16string_view text,
+                                      std::uint8_t horzAlignment, std::uint8_t vertAlignment) {
   if (!CanRecord(capText, irText)) return;
   const double px = rect.Left * factor_ + region_.Left;
   const double py = rect.Top * factor_ + region_.Top;
@@ -603,7 +617,8 @@ std::unique_ptr<TgtParagraphItem> TgtCustomDocumentEngine::MakeParagraph(double 
   auto item = std::make_unique<TgtParagraphItem>();
   item->X = region_.Left;
   item->Y = y;
-  item->Width = region_.Right - region_.Left - textFormatting_.RightIndentPx() - textFormatting_.LeftIndentPx();
+  item->Width =
+      region_.Right - region_.Left - textFormatting_.RightIndentPx() - textFormatting_.LeftIndentPx();
   item->Height = height;
   item->Font = font_;
   item->Brush = brush_;
@@ -664,9 +679,9 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
   // wrapped to its end, joined and wrapped again on every page: that keeps a long text linear.
   const double regionHeight = region_.Bottom - region_.Top;
   std::size_t rounds = substituted.size() + target->Lines.size() + 4;
-  std::u16string carried;    // the joined text of the lines moved out of the last full paragraph
-  std::size_t from = 0;      // where the text still to place begins in it
-  bool carrying = false;     // the target already gave its overflowing lines up to `carried`
+  std::u16string carried;  // the joined text of the lines moved out of the last full paragraph
+  std::size_t from = 0;    // where the text still to place begins in it
+  bool carrying = false;   // the target already gave its overflowing lines up to `carried`
   std::vector<std::size_t> starts;
   // A stretch of `carried` known to hold no word separator: a word longer than a page is then
   // not scanned to its end again on every page.
@@ -686,12 +701,13 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
         // A blank that ended or began a moved line is kept, so the words on either side stay
         // apart (a word that filled its line to the last pixel left its blank to the next line).
         const std::u16string_view trimmed = Trim(line);
-        if (i > first && !trimmed.empty() && line.front() == u' ' && !carried.empty() && carried.back() != u' ') {
+        if (i > first && !trimmed.empty() && line.front() == u' ' && !carried.empty() &&
+            carried.back() != u' ') {
           carried += u' ';
         }
         carried.append(trimmed);
-        if (i + 1 < target->Lines.size() && !line.empty() && IsBlankOrControl(line.back()) && !carried.empty() &&
-            carried.back() != u' ') {
+        if (i + 1 < target->Lines.size() && !line.empty() && IsBlankOrControl(line.back()) &&
+            !carried.empty() && carried.back() != u' ') {
           carried += u' ';
         }
       }
@@ -709,15 +725,17 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
     if (nextRoundRuns) {
       overflowAt = static_cast<std::size_t>(std::max(0.0, std::floor(regionHeight / step)));
       while (continuation->Height - static_cast<double>(overflowAt) * LineHeight(continuation->Font) *
-                                        continuation->TextFormatting.LineSpacing() >= 0) {
+                                        continuation->TextFormatting.LineSpacing() >=
+             0) {
         ++overflowAt;
       }
     }
     carrying = false;
     starts.clear();
     const std::size_t stop = nextRoundRuns ? overflowAt : static_cast<std::size_t>(-1);
-    const std::size_t stoppedAt = WrapFrom(carried, from, continuation->Lines, continuation->Width - fli,
-                                           continuation->Width, continuation->Font, stop, &starts, &separators);
+    const std::size_t stoppedAt =
+        WrapFrom(carried, from, continuation->Lines, continuation->Width - fli, continuation->Width,
+                 continuation->Font, stop, &starts, &separators);
     if (stoppedAt < carried.size()) {
       // At least overflowAt + 1 lines: how many stay must not depend on how many more follow.
       const std::size_t least = overflowAt + 1;
@@ -725,7 +743,8 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
       auto kept = [&](std::size_t lines) { return lines - OverflowingLines(*continuation, lines); };
       const std::size_t keep = kept(least);
       bool steady = keep < starts.size();
-      for (std::size_t extra = 1; steady && least + extra <= most; extra = extra < 8 ? extra + 1 : extra * 2) {
+      for (std::size_t extra = 1; steady && least + extra <= most;
+           extra = extra < 8 ? extra + 1 : extra * 2) {
         steady = kept(least + extra) == keep;
       }
       steady = steady && kept(most) == keep;
@@ -883,7 +902,9 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
         // Only a word that must be cut anyway may start on the current line when that line is
         // still empty (no empty line is left in front of it).
         // A pair's advance is its first half's; a pair cut in two leaves that half measured alone.
-        auto cutsPair = [&](std::size_t k) { return isHigh(word[k]) && k + 1 < word.size() && isLow(word[k + 1]); };
+        auto cutsPair = [&](std::size_t k) {
+          return isHigh(word[k]) && k + 1 < word.size() && isLow(word[k + 1]);
+        };
         const long long firstUnit = cutsPair(0) ? loneHalf(word[0]) : advance(0);
         bool reuse = !widthWithin(0, 0, lineWidth) && lines.back().empty() && firstUnit <= available();
         for (;;) {
@@ -891,7 +912,8 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
           reuse = false;
           const double limit = available();
           // A rest that begins with the second half of a surrogate pair measures it alone.
-          const long long alone = cut > 0 && isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf(word[cut]) : 0;
+          const long long alone =
+              cut > 0 && isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf(word[cut]) : 0;
           if (const auto rest = widthWithin(cut, alone, limit)) {
             lines.back().append(word.substr(cut));
             room = limit - static_cast<double>(*rest);
@@ -952,8 +974,12 @@ std::vector<TgtPlacedLine> TgtCustomDocumentEngine::PlaceParagraphLines(const Tg
     const double y = item.Y + static_cast<double>(i) * step;
     const double w = MeasureText(t, item.Font).cx;
     switch (tf.Alignment) {
-      case alignRight: x += a - w; break;
-      case alignCenter: x += (a - w) / 2; break;
+      case alignRight:
+        x += a - w;
+        break;
+      case alignCenter:
+        x += (a - w) / 2;
+        break;
       case alignJustify: {
         const bool lastLine = i + 1 == item.Lines.size();
         const bool hardBreak = !raw.empty() && (raw.back() == u'\n' || raw.back() == u'\r');
@@ -978,7 +1004,8 @@ std::vector<TgtPlacedLine> TgtCustomDocumentEngine::PlaceParagraphLines(const Tg
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
     placed.push_back({x, y, std::u16string(t)});
   }
@@ -987,7 +1014,8 @@ std::vector<TgtPlacedLine> TgtCustomDocumentEngine::PlaceParagraphLines(const Tg
 
 // ---- Variables -----------------------------------------------------------------------------
 
-std::u16string TgtCustomDocumentEngine::SubstituteVariables(std::u16string_view text, bool replacePageVariables) {
+std::u16string TgtCustomDocumentEngine::SubstituteVariables(std::u16string_view text,
+                                                            bool replacePageVariables) {
   std::u16string result(text);
   if (result.empty() || !Preferences().CalculateVariables()) return result;
   if (result.find(u"<%") == std::u16string::npos) return result;
@@ -1037,7 +1065,8 @@ std::u16string TgtCustomDocumentEngine::SubstituteVariables(std::u16string_view 
 // ---- Shapes --------------------------------------------------------------------------------
 
 TgtPoint TgtCustomDocumentEngine::ToInternalClamped(double x, double y) const {
-  const double px = std::clamp(x * factor_ + region_.Left, region_.Left, std::max(region_.Left, region_.Right));
+  const double px =
+      std::clamp(x * factor_ + region_.Left, region_.Left, std::max(region_.Left, region_.Right));
   const double py = std::clamp(y * factor_ + region_.Top, region_.Top, std::max(region_.Top, region_.Bottom));
   return {px, py};
 }
@@ -1073,8 +1102,12 @@ void TgtCustomDocumentEngine::RoundRect(double x1, double y1, double x2, double 
 void TgtCustomDocumentEngine::Ellipse(double x1, double y1, double x2, double y2) {
   AddShape(skEllipse, {{x1, y1}, {x2, y2}}, true);
 }
-void TgtCustomDocumentEngine::Polygon(const std::vector<TgtPoint>& points) { AddShape(skPolygon, points, true); }
-void TgtCustomDocumentEngine::PolyLine(const std::vector<TgtPoint>& points) { AddShape(skPolyLine, points, false); }
+void TgtCustomDocumentEngine::Polygon(const std::vector<TgtPoint>& points) {
+  AddShape(skPolygon, points, true);
+}
+void TgtCustomDocumentEngine::PolyLine(const std::vector<TgtPoint>& points) {
+  AddShape(skPolyLine, points, false);
+}
 void TgtCustomDocumentEngine::Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                                   double y4) {
   AddShape(skArc, {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}}, false);
@@ -1083,8 +1116,8 @@ void TgtCustomDocumentEngine::Pie(double x1, double y1, double x2, double y2, do
                                   double y4) {
   AddShape(skPie, {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}}, true);
 }
-void TgtCustomDocumentEngine::Chord(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                                    double y4) {
+void TgtCustomDocumentEngine::Chord(double x1, double y1, double x2, double y2, double x3, double y3,
+                                    double x4, double y4) {
   AddShape(skChord, {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}}, true);
 }
 void TgtCustomDocumentEngine::PolyBezier(const std::vector<TgtPoint>& points) {
@@ -1133,7 +1166,8 @@ void TgtCustomDocumentEngine::StretchDrawListImage(const TgtRect& rect, int imag
   AddItem(std::move(item));
 }
 
-void TgtCustomDocumentEngine::DrawImageStream(const TgtRect& rect, std::istream& stream, TgtImageFormat format) {
+void TgtCustomDocumentEngine::DrawImageStream(const TgtRect& rect, std::istream& stream,
+                                              TgtImageFormat format) {
   if (!CanRecord(capImage, irImage) || !IsImageFormatSupported(format)) return;
   auto item = std::make_unique<TgtImageStream>();
   item->Rect = InRegion(rect, factor_, region_);
@@ -1261,10 +1295,18 @@ void TgtCustomDocumentEngine::RenderItemList(TgtItemList& items) {
 
 void TgtCustomDocumentEngine::RenderItem(TgtDocumentItem& item) {
   switch (item.ItemClass()) {
-    case TgtItemClass::TextBox: RenderTextBoxItem(static_cast<TgtTextBoxItem&>(item)); return;
-    case TgtItemClass::Text: RenderTextItem(static_cast<TgtTextItem&>(item)); return;
-    case TgtItemClass::ImageStream: RenderImageStreamItem(static_cast<TgtImageStream&>(item)); return;
-    case TgtItemClass::Image: RenderImageItem(static_cast<TgtImageItem&>(item)); return;
+    case TgtItemClass::TextBox:
+      RenderTextBoxItem(static_cast<TgtTextBoxItem&>(item));
+      return;
+    case TgtItemClass::Text:
+      RenderTextItem(static_cast<TgtTextItem&>(item));
+      return;
+    case TgtItemClass::ImageStream:
+      RenderImageStreamItem(static_cast<TgtImageStream&>(item));
+      return;
+    case TgtItemClass::Image:
+      RenderImageItem(static_cast<TgtImageItem&>(item));
+      return;
     case TgtItemClass::Shape: {
       auto& s = static_cast<TgtShapeItem&>(item);
       const auto& p = s.Points;
@@ -1273,37 +1315,59 @@ void TgtCustomDocumentEngine::RenderItem(TgtDocumentItem& item) {
       const int count = std::min<int>(s.PointCount, static_cast<int>(p.size()));
       auto need = [&](int n) { return count >= n; };
       switch (s.Kind) {
-        case skLine: if (need(2)) RenderLine(s.Pen, p[0].X, p[0].Y, p[1].X, p[1].Y); return;
-        case skRectangle: if (need(2)) RenderRectangle(s.Pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y); return;
+        case skLine:
+          if (need(2)) RenderLine(s.Pen, p[0].X, p[0].Y, p[1].X, p[1].Y);
+          return;
+        case skRectangle:
+          if (need(2)) RenderRectangle(s.Pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y);
+          return;
         case skRoundRect:
           if (need(3)) RenderRoundRect(s.Pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y);
           return;
-        case skEllipse: if (need(2)) RenderEllipse(s.Pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y); return;
-        case skPolygon: RenderPolygon(p, count, true, s.Pen, brush); return;
-        case skPolyLine: RenderPolygon(p, count, false, s.Pen, brush); return;
+        case skEllipse:
+          if (need(2)) RenderEllipse(s.Pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y);
+          return;
+        case skPolygon:
+          RenderPolygon(p, count, true, s.Pen, brush);
+          return;
+        case skPolyLine:
+          RenderPolygon(p, count, false, s.Pen, brush);
+          return;
         case skArc:
           if (need(4)) RenderArc(s.Pen, p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y, p[3].X, p[3].Y);
           return;
         case skChord:
-          if (need(4)) RenderChord(s.Pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y, p[3].X, p[3].Y);
+          if (need(4))
+            RenderChord(s.Pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y, p[3].X, p[3].Y);
           return;
         case skPie:
-          if (need(4)) RenderPie(s.Pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y, p[3].X, p[3].Y);
+          if (need(4))
+            RenderPie(s.Pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y, p[3].X, p[3].Y);
           return;
-        case skPolyBezier: RenderPolyBezier(p, count, s.Pen); return;
+        case skPolyBezier:
+          RenderPolyBezier(p, count, s.Pen);
+          return;
       }
       return;
     }
     case TgtItemClass::PolyShape: {
       auto& poly = static_cast<TgtPolyShapeItem&>(item);
       if (poly.Shapes.empty() || !poly.Shapes.front()) return;
-      if (poly.Shapes.front()->Kind == skPolygon) RenderPolyShape(poly, true);
-      else if (poly.Shapes.front()->Kind == skPolyLine) RenderPolyShape(poly, false);
+      if (poly.Shapes.front()->Kind == skPolygon)
+        RenderPolyShape(poly, true);
+      else if (poly.Shapes.front()->Kind == skPolyLine)
+        RenderPolyShape(poly, false);
       return;
     }
-    case TgtItemClass::Table: RenderTableItem(static_cast<TgtTableItem&>(item)); return;
-    case TgtItemClass::Paragraph: RenderParagraphItem(static_cast<TgtParagraphItem&>(item)); return;
-    case TgtItemClass::Other: RenderOtherItem(item); return;
+    case TgtItemClass::Table:
+      RenderTableItem(static_cast<TgtTableItem&>(item));
+      return;
+    case TgtItemClass::Paragraph:
+      RenderParagraphItem(static_cast<TgtParagraphItem&>(item));
+      return;
+    case TgtItemClass::Other:
+      RenderOtherItem(item);
+      return;
   }
 }
 
@@ -1353,8 +1417,10 @@ void TgtCustomDocumentEngine::RenderTextBoxItem(TgtTextBoxItem& item) {
   const double h = LineHeight(item.Font);
   const double total = h * static_cast<double>(lines.size());
   double y = y1 + inner;
-  if (item.VertAlignment == valignCenter) y = y1 + (item.BoxHeight - total) / 2;
-  else if (item.VertAlignment == valignBottom) y = y2 - inner - total;
+  if (item.VertAlignment == valignCenter)
+    y = y1 + (item.BoxHeight - total) / 2;
+  else if (item.VertAlignment == valignBottom)
+    y = y2 - inner - total;
   TgtTextItem scratch;
   scratch.Font = item.Font;
   scratch.Brush = TBrush{item.Brush.Color, bsClear};
@@ -1365,8 +1431,10 @@ void TgtCustomDocumentEngine::RenderTextBoxItem(TgtTextBoxItem& item) {
     const std::u16string_view t = Trim(raw);
     const double w = MeasureText(t, item.Font).cx;
     double x = x1 + inner;
-    if (item.HorzAlignment == alignRight) x = x2 - inner - w;
-    else if (item.HorzAlignment == alignCenter) x = x1 + (item.BoxWidth - w) / 2;
+    if (item.HorzAlignment == alignRight)
+      x = x2 - inner - w;
+    else if (item.HorzAlignment == alignCenter)
+      x = x1 + (item.BoxWidth - w) / 2;
     scratch.X = x;
     scratch.Y = y;
     scratch.Lines.assign(1, std::u16string(t));
@@ -1416,16 +1484,16 @@ void TgtCustomDocumentEngine::DrawShapeFallback(TgtShapeKind kind, const TPen& p
 void TgtCustomDocumentEngine::RenderLine(const TPen& pen, double x1, double y1, double x2, double y2) {
   DrawShapeFallback(skLine, pen, nullptr, {{x1, y1}, {x2, y2}});
 }
-void TgtCustomDocumentEngine::RenderRectangle(const TPen& pen, const TBrush& brush, double x1, double y1, double x2,
-                                              double y2) {
+void TgtCustomDocumentEngine::RenderRectangle(const TPen& pen, const TBrush& brush, double x1, double y1,
+                                              double x2, double y2) {
   DrawShapeFallback(skRectangle, pen, &brush, {{x1, y1}, {x2, y2}});
 }
-void TgtCustomDocumentEngine::RenderRoundRect(const TPen& pen, const TBrush& brush, double x1, double y1, double x2,
-                                              double y2, double x3, double y3) {
+void TgtCustomDocumentEngine::RenderRoundRect(const TPen& pen, const TBrush& brush, double x1, double y1,
+                                              double x2, double y2, double x3, double y3) {
   DrawShapeFallback(skRoundRect, pen, &brush, {{x1, y1}, {x2, y2}, {x3, y3}});
 }
-void TgtCustomDocumentEngine::RenderEllipse(const TPen& pen, const TBrush& brush, double x1, double y1, double x2,
-                                            double y2) {
+void TgtCustomDocumentEngine::RenderEllipse(const TPen& pen, const TBrush& brush, double x1, double y1,
+                                            double x2, double y2) {
   DrawShapeFallback(skEllipse, pen, &brush, {{x1, y1}, {x2, y2}});
 }
 void TgtCustomDocumentEngine::RenderPolygon(const std::vector<TgtPoint>& points, int count, bool filled,
@@ -1434,19 +1502,20 @@ void TgtCustomDocumentEngine::RenderPolygon(const std::vector<TgtPoint>& points,
   std::vector<TgtPoint> used(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
   DrawShapeFallback(filled ? skPolygon : skPolyLine, pen, filled ? &brush : nullptr, used);
 }
-void TgtCustomDocumentEngine::RenderArc(const TPen& pen, double x1, double y1, double x2, double y2, double x3,
-                                        double y3, double x4, double y4) {
+void TgtCustomDocumentEngine::RenderArc(const TPen& pen, double x1, double y1, double x2, double y2,
+                                        double x3, double y3, double x4, double y4) {
   DrawShapeFallback(skArc, pen, nullptr, {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}});
 }
 void TgtCustomDocumentEngine::RenderPie(const TPen& pen, const TBrush& brush, double x1, double y1, double x2,
                                         double y2, double x3, double y3, double x4, double y4) {
   DrawShapeFallback(skPie, pen, &brush, {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}});
 }
-void TgtCustomDocumentEngine::RenderChord(const TPen& pen, const TBrush& brush, double x1, double y1, double x2,
-                                          double y2, double x3, double y3, double x4, double y4) {
+void TgtCustomDocumentEngine::RenderChord(const TPen& pen, const TBrush& brush, double x1, double y1,
+                                          double x2, double y2, double x3, double y3, double x4, double y4) {
   DrawShapeFallback(skChord, pen, &brush, {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}});
 }
-void TgtCustomDocumentEngine::RenderPolyBezier(const std::vector<TgtPoint>& points, int count, const TPen& pen) {
+void TgtCustomDocumentEngine::RenderPolyBezier(const std::vector<TgtPoint>& points, int count,
+                                               const TPen& pen) {
   const auto n = static_cast<std::size_t>(std::clamp<int>(count, 0, static_cast<int>(points.size())));
   std::vector<TgtPoint> used(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
   DrawShapeFallback(skPolyBezier, pen, nullptr, used);
@@ -1469,7 +1538,8 @@ int TgtCustomPlainsheetEngine::AddTOCEntry(std::u16string_view title, int parent
   return count;
 }
 
-int TgtCustomPlainsheetEngine::AddTOCEntryNoPage(std::u16string_view title, int parent, const std::string& target) {
+int TgtCustomPlainsheetEngine::AddTOCEntryNoPage(std::u16string_view title, int parent,
+                                                 const std::string& target) {
   const int count = static_cast<int>(tocEntries_.size());
   if (!DocumentActive() || parent < -1 || parent >= count) return -1;
   tocEntries_.push_back({std::u16string(title), parent, 0, 0, target});

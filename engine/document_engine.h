@@ -30,7 +30,13 @@ class TgtDocSettings;
 
 enum TgtEngineStatus : std::uint8_t { esIdle = 0, esBegun = 1, esEnded = 2, esCancelled = 3, esFailed = 4 };
 enum TgtReferencePoint : std::uint8_t { rpPage, rpMargin, rpBand };
-enum TgtBand : std::uint8_t { bandBody = 0, bandHeader = 1, bandFooter = 2, bandUnderlay = 3, bandOverlay = 4 };
+enum TgtBand : std::uint8_t {
+  bandBody = 0,
+  bandHeader = 1,
+  bandFooter = 2,
+  bandUnderlay = 3,
+  bandOverlay = 4
+};
 
 enum TgtRenderItem : std::uint8_t { irText, irImage, irShape };
 // A set of TgtRenderItem values.
@@ -65,9 +71,10 @@ inline constexpr TgtCapabilities capMetafileResolution = 1u << 9;
 inline constexpr TgtCapabilities kBaseCapabilities = capText | capImage | capShape;  // 7
 
 using TgtNotifyEvent = std::function<void(TgtCustomDocumentEngine& sender)>;
-using TgtErrorMessageEvent = std::function<void(TgtCustomDocumentEngine& sender, const std::exception& error)>;
-using TgtOnCalcVariablesEvent =
-    std::function<void(TgtCustomDocumentEngine& sender, const std::u16string& variable, std::u16string& value)>;
+using TgtErrorMessageEvent =
+    std::function<void(TgtCustomDocumentEngine& sender, const std::exception& error)>;
+using TgtOnCalcVariablesEvent = std::function<void(TgtCustomDocumentEngine& sender,
+                                                   const std::u16string& variable, std::u16string& value)>;
 using TgtOnCellDrawEvent = std::function<void(TgtCustomDocumentEngine& sender, int row, int column, TPen& pen,
                                               TBrush& brush, TFont& font, TgtFrame& frame)>;
 // A message the engine or a writer shows to the user (one OK button); the application fills it.
@@ -177,9 +184,12 @@ class IgtDocumentEngine {
   virtual void Ellipse(double x1, double y1, double x2, double y2) = 0;
   virtual void Polygon(const std::vector<TgtPoint>& points) = 0;
   virtual void PolyLine(const std::vector<TgtPoint>& points) = 0;
-  virtual void Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) = 0;
-  virtual void Pie(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) = 0;
-  virtual void Chord(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) = 0;
+  virtual void Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                   double y4) = 0;
+  virtual void Pie(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                   double y4) = 0;
+  virtual void Chord(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                     double y4) = 0;
   virtual void PolyBezier(const std::vector<TgtPoint>& points) = 0;
   virtual void BeginPara() = 0;
   virtual void EndPara() = 0;
@@ -234,7 +244,9 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
 
   void SetBackgroundColor(TColor value) override { backgroundColor_ = value; }
   void SetBackgroundImage(const TPicture& value) override { backgroundImage_.Assign(value); }
-  void SetBackgroundImageDisplayType(TgtImageDisplayType value) override { backgroundImageDisplayType_ = value; }
+  void SetBackgroundImageDisplayType(TgtImageDisplayType value) override {
+    backgroundImageDisplayType_ = value;
+  }
   void SetBrush(const TBrush& value) override { brush_.Assign(value); }
   void SetSecondFont(const TFont& value) override { secondFont_.Assign(value); }
   void SetFileDescription(const std::string& value) override { fileDescription_ = value; }
@@ -345,7 +357,7 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   void SetSetupDialog(TgtBaseDlg* dialog) { setupDialog_ = dialog; }
 
   // ---- Seams ----
-  void SetClock(std::shared_ptr<IClock> clock);                // default: the system clock
+  void SetClock(std::shared_ptr<IClock> clock);  // default: the system clock
   const IClock& Clock() const { return *clock_; }
   void SetLauncher(std::shared_ptr<ILauncher> launcher) { launcher_ = std::move(launcher); }  // default: none
   void SetTextMeasurer(std::shared_ptr<ITextMeasurer> measurer);  // default: DefaultTextMeasurer()
@@ -378,7 +390,7 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   bool InParagraph() const { return inParagraph_; }
   const std::vector<std::string>& OutputFiles() const { return outputFiles_; }
   int ImageCount() const { return static_cast<int>(images_.size()); }
-  const TGraphic* Image(int index) const;  // nullptr outside the list
+  const TGraphic* Image(int index) const;           // nullptr outside the list
   const TgtBandItem* BandItem(TgtBand band) const;  // header..overlay containers while active
 
   // ---- Helpers shared with the writers ----
@@ -414,10 +426,12 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   virtual void RenderOtherItem(TgtDocumentItem&) {}
   // The shape hooks' base versions draw the shape into a bitmap and hand it to RenderShapeBitmap.
   virtual void RenderLine(const TPen& pen, double x1, double y1, double x2, double y2);
-  virtual void RenderRectangle(const TPen& pen, const TBrush& brush, double x1, double y1, double x2, double y2);
-  virtual void RenderRoundRect(const TPen& pen, const TBrush& brush, double x1, double y1, double x2, double y2,
-                               double x3, double y3);
-  virtual void RenderEllipse(const TPen& pen, const TBrush& brush, double x1, double y1, double x2, double y2);
+  virtual void RenderRectangle(const TPen& pen, const TBrush& brush, double x1, double y1, double x2,
+                               double y2);
+  virtual void RenderRoundRect(const TPen& pen, const TBrush& brush, double x1, double y1, double x2,
+                               double y2, double x3, double y3);
+  virtual void RenderEllipse(const TPen& pen, const TBrush& brush, double x1, double y1, double x2,
+                             double y2);
   virtual void RenderPolygon(const std::vector<TgtPoint>& points, int count, bool filled, const TPen& pen,
                              const TBrush& brush);
   virtual void RenderPolyShape(TgtPolyShapeItem&, bool /*filled*/) {}
@@ -488,7 +502,8 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   void AddItem(std::unique_ptr<TgtDocumentItem> item);
   void AddShape(TgtShapeKind kind, std::vector<TgtPoint> points, bool filled);
   TgtPoint ToInternalClamped(double x, double y) const;
-  void DrawShapeFallback(TgtShapeKind kind, const TPen& pen, const TBrush* brush, const std::vector<TgtPoint>& points);
+  void DrawShapeFallback(TgtShapeKind kind, const TPen& pen, const TBrush* brush,
+                         const std::vector<TgtPoint>& points);
   std::unique_ptr<TgtTextItem> MakeTextItem(double x, double y, std::u16string text) const;
   std::unique_ptr<TgtParagraphItem> MakeParagraph(double y, double height);
   void FlowIntoParagraph(TgtParagraphItem& target, std::u16string_view text);
@@ -558,7 +573,7 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   TgtBand currentBand_ = bandBody;
   TgtBand bandBeingRendered_ = bandBody;
   TgtPageItem* renderingPage_ = nullptr;
-  std::vector<std::string> outputFiles_;                          // final names
+  std::vector<std::string> outputFiles_;                            // final names
   std::vector<std::unique_ptr<TAtomicOutputFile>> pendingOutputs_;  // their temporaries until EndDoc
   std::vector<std::unique_ptr<TGraphic>> images_;
   std::unique_ptr<DocumentState> doc_;

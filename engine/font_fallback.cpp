@@ -79,8 +79,9 @@ struct TFontFallback::Impl {
     if (it == ownFaces.end()) {
       if (!library) library.emplace();
       const auto file = FindFontFile(font.Name, font.Style.Bold, font.Style.Italic);
-      it = ownFaces.emplace(key, file ? detail::TFreeTypeFace(library->get(), file->Path, file->FaceIndex)
-                                      : detail::TFreeTypeFace(nullptr, std::string(), 0))
+      it = ownFaces
+               .emplace(key, file ? detail::TFreeTypeFace(library->get(), file->Path, file->FaceIndex)
+                                  : detail::TFreeTypeFace(nullptr, std::string(), 0))
                .first;
     }
     FT_Face face = it->second.get();

@@ -77,7 +77,8 @@ class TJPEGImage : public TGraphic {
 class TIcon : public TGraphic {
  public:
   TIcon() = default;
-  TIcon(int width, int height, std::string data = {}) : width_(width), height_(height), data_(std::move(data)) {}
+  TIcon(int width, int height, std::string data = {})
+      : width_(width), height_(height), data_(std::move(data)) {}
   TGraphicClass GraphicClass() const override { return TGraphicClass::Icon; }
   int Width() const override { return width_; }
   int Height() const override { return height_; }
@@ -94,12 +95,16 @@ class TIcon : public TGraphic {
 class TMetafile : public TGraphic {
  public:
   TMetafile() = default;
-  TMetafile(int width, int height, std::string data = {}) : width_(width), height_(height), data_(std::move(data)) {}
+  TMetafile(int width, int height, std::string data = {})
+      : width_(width), height_(height), data_(std::move(data)) {}
   TGraphicClass GraphicClass() const override { return TGraphicClass::Metafile; }
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TMetafile>(*this); }
-  void SetSize(int width, int height) { width_ = width; height_ = height; }
+  void SetSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
   const std::string& Data() const { return data_; }
   void Clear() { data_.clear(); }
 
@@ -114,7 +119,10 @@ class TPicture {
  public:
   TPicture() = default;
   TPicture(const TPicture& other) { Assign(other); }
-  TPicture& operator=(const TPicture& other) { Assign(other); return *this; }
+  TPicture& operator=(const TPicture& other) {
+    Assign(other);
+    return *this;
+  }
   void Assign(const TPicture& source) { graphic_ = source.graphic_ ? source.graphic_->Clone() : nullptr; }
   void Assign(const TGraphic& graphic) { graphic_ = graphic.Clone(); }
   void Clear() { graphic_.reset(); }

@@ -18,7 +18,15 @@ class TgtCustomDocumentEngine;
 // What the render walk dispatches on. A subclass reports its base's class unless it is
 // meant to reach a different hook; classes the engine does not know report Other.
 enum class TgtItemClass : std::uint8_t {
-  Other, Text, TextBox, Paragraph, Shape, PolyShape, Image, ImageStream, Table
+  Other,
+  Text,
+  TextBox,
+  Paragraph,
+  Shape,
+  PolyShape,
+  Image,
+  ImageStream,
+  Table
 };
 
 using TgtTextLines = std::vector<std::u16string>;
@@ -34,7 +42,7 @@ class TgtTextItem : public TgtDocumentItem {
   TgtItemClass ItemClass() const override { return TgtItemClass::Text; }
   double X = 0;
   double Y = 0;
-  TgtTextLines Lines;  // the text; usually one line
+  TgtTextLines Lines;         // the text; usually one line
   std::int32_t Rotation = 0;  // degrees, 0..359, counter-clockwise
   TFont Font;
   TBrush Brush;  // text background
@@ -53,8 +61,8 @@ class TgtTextBoxItem : public TgtTextItem {
   double BoxWidth = 0;
   double BoxHeight = 0;
   TgtFrame Frame;
-  std::uint8_t HorzAlignment = alignLeft;   // TgtHAlignment
-  std::uint8_t VertAlignment = valignTop;   // TgtVAlignment
+  std::uint8_t HorzAlignment = alignLeft;  // TgtHAlignment
+  std::uint8_t VertAlignment = valignTop;  // TgtVAlignment
   TPen Pen;
 };
 
@@ -67,14 +75,22 @@ class TgtParagraphItem : public TgtDocumentItem {
   double Height = 0;  // room to the region bottom until EndPara sets the used height
   TFont Font;
   TBrush Brush;
-  TgtTextLines Lines;  // the wrapped lines; a line ended by a hard break ends with CR LF
+  TgtTextLines Lines;                // the wrapped lines; a line ended by a hard break ends with CR LF
   TgtTextFormatting TextFormatting;  // copy, unit factor 1.0
   TgtTextEffects TextEffects;
 };
 
 enum TgtShapeKind : std::uint8_t {
-  skLine = 0, skRectangle = 1, skRoundRect = 2, skEllipse = 3, skPolygon = 4, skPolyLine = 5,
-  skArc = 6, skChord = 7, skPie = 8, skPolyBezier = 9
+  skLine = 0,
+  skRectangle = 1,
+  skRoundRect = 2,
+  skEllipse = 3,
+  skPolygon = 4,
+  skPolyLine = 5,
+  skArc = 6,
+  skChord = 7,
+  skPie = 8,
+  skPolyBezier = 9
 };
 
 class TgtShapeItem : public TgtDocumentItem {

@@ -9,10 +9,13 @@ bool IsCodePageLetter(char16_t c) {
   if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return true;
   if (c >= 0xC0 && c <= 0xFF) return c != 0xD7 && c != 0xF7;  // not the multiplication and division signs
   switch (c) {
-    case 0x0160: case 0x0161:  // S with caron
-    case 0x017D: case 0x017E:  // Z with caron
-    case 0x0152: case 0x0153:  // OE ligature
-    case 0x0178:               // Y with diaeresis
+    case 0x0160:
+    case 0x0161:  // S with caron
+    case 0x017D:
+    case 0x017E:  // Z with caron
+    case 0x0152:
+    case 0x0153:  // OE ligature
+    case 0x0178:  // Y with diaeresis
       return true;
     default:
       return false;
@@ -35,8 +38,17 @@ bool IsAsciiLetterOrDigit(char16_t c) {
 bool IsTokenChar(char16_t c) {
   if (IsAsciiLetterOrDigit(c) || IsCodePageLetter(c)) return true;
   switch (c) {
-    case u'%': case u'&': case u'+': case u'-': case u'.': case u'/': case u':': case u'=':
-    case u'?': case u'@': case u'_':
+    case u'%':
+    case u'&':
+    case u'+':
+    case u'-':
+    case u'.':
+    case u'/':
+    case u':':
+    case u'=':
+    case u'?':
+    case u'@':
+    case u'_':
       return true;
     default:
       return false;
@@ -72,7 +84,8 @@ std::u16string FindNextLink(std::u16string_view text, int& position) {
   std::u16string rest(text.substr(offset));
   for (auto& c : rest) c = ToLower(c);
 
-  static constexpr std::array<std::u16string_view, 5> kMarkers = {u"www.", u"ftp://", u"http://", u"@", u":\\"};
+  static constexpr std::array<std::u16string_view, 5> kMarkers = {u"www.", u"ftp://", u"http://", u"@",
+                                                                  u":\\"};
   std::size_t best = rest.size();
   int kind = -1;
   for (int k = 0; k < static_cast<int>(kMarkers.size()); ++k) {

@@ -20,7 +20,9 @@ namespace duetto::engine {
 // later write fails too, so a stream on it cannot report a half-written file as good.
 class TOutputFileBuffer : public std::streambuf {
  public:
-  explicit TOutputFileBuffer(int fd) : fd_(fd), data_(kSize) { setp(data_.data(), data_.data() + data_.size()); }
+  explicit TOutputFileBuffer(int fd) : fd_(fd), data_(kSize) {
+    setp(data_.data(), data_.data() + data_.size());
+  }
   ~TOutputFileBuffer() override { CloseQuietly(); }
   TOutputFileBuffer(const TOutputFileBuffer&) = delete;
   TOutputFileBuffer& operator=(const TOutputFileBuffer&) = delete;

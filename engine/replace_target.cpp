@@ -21,7 +21,9 @@ std::string CauseText(int error, const std::string& reason) {
   return reason.empty() ? system : reason + " (" + system + ")";
 }
 
-fs::path FolderOf(const fs::path& name) { return name.has_parent_path() ? name.parent_path() : fs::path("."); }
+fs::path FolderOf(const fs::path& name) {
+  return name.has_parent_path() ? name.parent_path() : fs::path(".");
+}
 
 // The text of a link, read without following it.
 fs::path ReadLink(const fs::path& link) {
@@ -29,7 +31,8 @@ fs::path ReadLink(const fs::path& link) {
   for (;;) {
     const ssize_t n = ::readlink(link.c_str(), text.data(), text.size());
     if (n < 0) throw EOutputFileError(errno);
-    if (static_cast<std::size_t>(n) < text.size()) return fs::path(std::string(text.data(), static_cast<std::size_t>(n)));
+    if (static_cast<std::size_t>(n) < text.size())
+      return fs::path(std::string(text.data(), static_cast<std::size_t>(n)));
     text.resize(text.size() * 2);
   }
 }
@@ -37,7 +40,8 @@ fs::path ReadLink(const fs::path& link) {
 }  // namespace
 
 EOutputFileError::EOutputFileError(int error, const std::string& reason)
-    : std::system_error(error, std::generic_category(), CauseText(error, reason)), cause_(CauseText(error, reason)) {}
+    : std::system_error(error, std::generic_category(), CauseText(error, reason)),
+      cause_(CauseText(error, reason)) {}
 
 bool MayFollowLink(uid_t follower, uid_t linkOwner, mode_t folderMode, uid_t folderOwner) {
   const bool sharedFolder = (folderMode & S_ISVTX) && (folderMode & S_IWOTH);
@@ -71,7 +75,8 @@ TReplaceTarget ResolveReplaceTarget(const fs::path& name) {
   }
 
   if (S_ISDIR(st.st_mode)) throw EOutputFileError(EISDIR);
-  if (!S_ISREG(st.st_mode)) throw EOutputFileError(EINVAL, "\"" + current.string() + "\" is not a regular file");
+  if (!S_ISREG(st.st_mode))
+    throw EOutputFileError(EINVAL, "\"" + current.string() + "\" is not a regular file");
   // A file the user could not overwrite in place is not replaced either. The owner's own
   // write bit counts even where the system would let the administrator write.
   if (st.st_uid == ::geteuid() && !(st.st_mode & S_IWUSR)) throw EOutputFileError(EACCES);

@@ -63,7 +63,8 @@ void Format(std::u16string& out, std::u16string_view f, const TLocalDateTime& m,
             int depth) {
   const bool twelveHour = [&] {
     for (std::size_t i = 0; i < f.size(); ++i) {
-      if (StartsWithNoCase(f, i, u"am/pm") || StartsWithNoCase(f, i, u"a/p") || StartsWithNoCase(f, i, u"ampm")) {
+      if (StartsWithNoCase(f, i, u"am/pm") || StartsWithNoCase(f, i, u"a/p") ||
+          StartsWithNoCase(f, i, u"ampm")) {
         return true;
       }
     }
@@ -81,18 +82,41 @@ void Format(std::u16string& out, std::u16string_view f, const TLocalDateTime& m,
       i = stop == f.size() ? stop : stop + 1;
       continue;
     }
-    if (c == u'/') { out += s.DateSeparator; ++i; continue; }
-    if (c == u':') { out += s.TimeSeparator; ++i; continue; }
+    if (c == u'/') {
+      out += s.DateSeparator;
+      ++i;
+      continue;
+    }
+    if (c == u':') {
+      out += s.TimeSeparator;
+      ++i;
+      continue;
+    }
     if (lc == u'a') {
       const bool pm = m.Hour >= 12;
-      if (StartsWithNoCase(f, i, u"am/pm")) { out += pm ? u"pm" : u"am"; i += 5; continue; }
-      if (StartsWithNoCase(f, i, u"a/p")) { out += pm ? u'p' : u'a'; i += 3; continue; }
-      if (StartsWithNoCase(f, i, u"ampm")) { out += pm ? s.TimePMString : s.TimeAMString; i += 4; continue; }
+      if (StartsWithNoCase(f, i, u"am/pm")) {
+        out += pm ? u"pm" : u"am";
+        i += 5;
+        continue;
+      }
+      if (StartsWithNoCase(f, i, u"a/p")) {
+        out += pm ? u'p' : u'a';
+        i += 3;
+        continue;
+      }
+      if (StartsWithNoCase(f, i, u"ampm")) {
+        out += pm ? s.TimePMString : s.TimeAMString;
+        i += 4;
+        continue;
+      }
     }
     const std::size_t n = RunLength(f, i);
     switch (lc) {
       case u'y':
-        if (n <= 2) AppendNumber(out, m.Year % 100, 2); else AppendNumber(out, m.Year, 4);
+        if (n <= 2)
+          AppendNumber(out, m.Year % 100, 2);
+        else
+          AppendNumber(out, m.Year, 4);
         lastWasHour = false;
         break;
       case u'm':
@@ -108,10 +132,14 @@ void Format(std::u16string& out, std::u16string_view f, const TLocalDateTime& m,
         lastWasHour = false;
         break;
       case u'd':
-        if (n <= 2) AppendNumber(out, m.Day, static_cast<int>(n));
-        else if (n == 3) out += s.ShortDayNames[m.DayOfWeek % 7];
-        else if (n == 4) out += s.LongDayNames[m.DayOfWeek % 7];
-        else if (depth < 2) Format(out, n == 5 ? s.ShortDateFormat : s.LongDateFormat, m, s, depth + 1);
+        if (n <= 2)
+          AppendNumber(out, m.Day, static_cast<int>(n));
+        else if (n == 3)
+          out += s.ShortDayNames[m.DayOfWeek % 7];
+        else if (n == 4)
+          out += s.LongDayNames[m.DayOfWeek % 7];
+        else if (depth < 2)
+          Format(out, n == 5 ? s.ShortDateFormat : s.LongDateFormat, m, s, depth + 1);
         lastWasHour = false;
         break;
       case u'h': {
@@ -124,9 +152,18 @@ void Format(std::u16string& out, std::u16string_view f, const TLocalDateTime& m,
         lastWasHour = true;
         break;
       }
-      case u'n': AppendNumber(out, m.Minute, n >= 2 ? 2 : 1); lastWasHour = false; break;
-      case u's': AppendNumber(out, m.Second, n >= 2 ? 2 : 1); lastWasHour = false; break;
-      case u'z': AppendNumber(out, m.Millisecond, n >= 3 ? 3 : 1); lastWasHour = false; break;
+      case u'n':
+        AppendNumber(out, m.Minute, n >= 2 ? 2 : 1);
+        lastWasHour = false;
+        break;
+      case u's':
+        AppendNumber(out, m.Second, n >= 2 ? 2 : 1);
+        lastWasHour = false;
+        break;
+      case u'z':
+        AppendNumber(out, m.Millisecond, n >= 3 ? 3 : 1);
+        lastWasHour = false;
+        break;
       case u't':
         if (depth < 2) Format(out, n == 1 ? s.ShortTimeFormat : s.LongTimeFormat, m, s, depth + 1);
         lastWasHour = false;

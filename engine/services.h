@@ -14,8 +14,8 @@ namespace duetto::engine {
 // daylight-saving bias is not part of it).
 struct TLocalDateTime {
   int Year = 2000;
-  int Month = 1;   // 1..12
-  int Day = 1;     // 1..31
+  int Month = 1;  // 1..12
+  int Day = 1;    // 1..31
   int Hour = 0;
   int Minute = 0;
   int Second = 0;
@@ -73,9 +73,9 @@ struct TFormatSettings {
   std::u16string TimePMString = u"PM";
   std::u16string ShortMonthNames[12] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                         u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-  std::u16string LongMonthNames[12] = {u"January", u"February", u"March",     u"April",
-                                       u"May",     u"June",     u"July",      u"August",
-                                       u"September", u"October", u"November", u"December"};
+  std::u16string LongMonthNames[12] = {u"January",   u"February", u"March",    u"April",
+                                       u"May",       u"June",     u"July",     u"August",
+                                       u"September", u"October",  u"November", u"December"};
   std::u16string ShortDayNames[7] = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
   std::u16string LongDayNames[7] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                     u"Thursday", u"Friday", u"Saturday"};

@@ -11,25 +11,30 @@ namespace duetto::engine {
 double UnitFactor(TgtUnitType unit, int pixelsPerInch) {
   const double s = pixelsPerInch / 72.0;
   switch (unit) {
-    case muPixels: return 1.0;
-    case muInches: return 72.0 * s;
-    case muMM: return 2.835 * s;
-    case muPoints: return s;
-    case muTwips: return 0.05 * s;
+    case muPixels:
+      return 1.0;
+    case muInches:
+      return 72.0 * s;
+    case muMM:
+      return 2.835 * s;
+    case muPoints:
+      return s;
+    case muTwips:
+      return 0.05 * s;
   }
   return 1.0;
 }
 
 namespace {
 constexpr std::array<TgtPaperDimensions, 40> kPaper = {{
-    {8.5, 11},        {8.5, 11},       {11, 17},        {17, 11},        {8.5, 14},
-    {5.5, 8.5},       {7.25, 10.5},    {11.8075, 16.695}, {8.3475, 11.8057}, {8.3475, 11.8057},
-    {5.883, 8.3475},  {9.9375, 14.0715}, {7.2345, 10.2157}, {8.5, 13},     {8.5462, 10.9312},
-    {10, 14},         {10, 17},        {8.5, 11},       {3.875, 8.875},  {4.125, 9.5},
-    {3.75, 11},       {5, 11.5},       {17, 22},        {22, 34},        {34, 44},
-    {4.3725, 8.745},  {6.4395, 9.1027}, {12.879, 18.2055}, {9.1027, 12.879}, {4.5315, 6.4395},
-    {4.5315, 9.1027}, {9.9375, 14.0317}, {6.996, 9.9375}, {6.996, 4.9687}, {4.3725, 9.1425},
-    {3.875, 7.5},     {3.625, 6.5},    {14.875, 11},    {8.5, 13},       {9.9375, 14.0317},
+    {8.5, 11},        {8.5, 11},         {11, 17},          {17, 11},          {8.5, 14},
+    {5.5, 8.5},       {7.25, 10.5},      {11.8075, 16.695}, {8.3475, 11.8057}, {8.3475, 11.8057},
+    {5.883, 8.3475},  {9.9375, 14.0715}, {7.2345, 10.2157}, {8.5, 13},         {8.5462, 10.9312},
+    {10, 14},         {10, 17},          {8.5, 11},         {3.875, 8.875},    {4.125, 9.5},
+    {3.75, 11},       {5, 11.5},         {17, 22},          {22, 34},          {34, 44},
+    {4.3725, 8.745},  {6.4395, 9.1027},  {12.879, 18.2055}, {9.1027, 12.879},  {4.5315, 6.4395},
+    {4.5315, 9.1027}, {9.9375, 14.0317}, {6.996, 9.9375},   {6.996, 4.9687},   {4.3725, 9.1425},
+    {3.875, 7.5},     {3.625, 6.5},      {14.875, 11},      {8.5, 13},         {9.9375, 14.0317},
 }};
 }  // namespace
 
@@ -93,20 +98,20 @@ void TgtPageSettings::Changed(const TgtPageSettings& old) {
   if (docOwner_) docOwner_->PagePushed(old, *this);
 }
 
-#define DUETTO_PAGE_SETTER(Name, field, expr)       \
-  void TgtPageSettings::Set##Name(double v) {       \
-    TgtPageSettings old(pixelsPerInch_);            \
-    old.CopyFieldsFrom(*this);                      \
-    field = (expr);                                 \
-    Changed(old);                                   \
+#define DUETTO_PAGE_SETTER(Name, field, expr) \
+  void TgtPageSettings::Set##Name(double v) { \
+    TgtPageSettings old(pixelsPerInch_);      \
+    old.CopyFieldsFrom(*this);                \
+    field = (expr);                           \
+    Changed(old);                             \
   }
 
-DUETTO_PAGE_SETTER(FooterHeight, footerHeight_, v * factor_)
-DUETTO_PAGE_SETTER(BottomMargin, bottomMargin_, v * factor_)
-DUETTO_PAGE_SETTER(TopMargin, topMargin_, v * factor_)
-DUETTO_PAGE_SETTER(RightMargin, rightMargin_, v * factor_)
-DUETTO_PAGE_SETTER(LeftMargin, leftMargin_, v * factor_)
-DUETTO_PAGE_SETTER(HeaderHeight, headerHeight_, v * factor_)
+DUETTO_PAGE_SETTER(FooterHeight, footerHeight_, v* factor_)
+DUETTO_PAGE_SETTER(BottomMargin, bottomMargin_, v* factor_)
+DUETTO_PAGE_SETTER(TopMargin, topMargin_, v* factor_)
+DUETTO_PAGE_SETTER(RightMargin, rightMargin_, v* factor_)
+DUETTO_PAGE_SETTER(LeftMargin, leftMargin_, v* factor_)
+DUETTO_PAGE_SETTER(HeaderHeight, headerHeight_, v* factor_)
 #undef DUETTO_PAGE_SETTER
 
 void TgtPageSettings::SetWidth(double v) {
@@ -169,11 +174,11 @@ void TgtPreferences::Changed(const TgtPreferences& old) {
   if (docOwner_) docOwner_->PreferencesPushed(old, *this);
 }
 
-#define DUETTO_PREF_SETTER(Name, field)     \
-  void TgtPreferences::Set##Name(bool v) {  \
-    const TgtPreferences old = *this;       \
-    field = v;                              \
-    Changed(old);                           \
+#define DUETTO_PREF_SETTER(Name, field)    \
+  void TgtPreferences::Set##Name(bool v) { \
+    const TgtPreferences old = *this;      \
+    field = v;                             \
+    Changed(old);                          \
   }
 DUETTO_PREF_SETTER(ProcessAfterEachPage, processAfterEachPage_)
 DUETTO_PREF_SETTER(OutputToUserStream, outputToUserStream_)
@@ -198,7 +203,9 @@ void TgtPlainSheetPreferences::SetActiveHyperLinks(bool v) {
 
 // ---- Text formatting ----
 
-TgtTextFormatting::TgtTextFormatting(const TgtTextFormatting& other) : factor_(other.factor_) { Assign(other); }
+TgtTextFormatting::TgtTextFormatting(const TgtTextFormatting& other) : factor_(other.factor_) {
+  Assign(other);
+}
 
 TgtTextFormatting& TgtTextFormatting::operator=(const TgtTextFormatting& other) {
   if (this != &other) Assign(other);

@@ -29,15 +29,29 @@ void SetColor(cairo_t* cr, TColor color) {
 void SetDash(cairo_t* cr, TPenStyle style, double width) {
   const double w = std::max(1.0, width);
   switch (style) {
-    case psDash: { const double d[] = {6 * w, 2 * w}; cairo_set_dash(cr, d, 2, 0); break; }
-    case psDot: { const double d[] = {1 * w, 1 * w}; cairo_set_dash(cr, d, 2, 0); break; }
-    case psDashDot: { const double d[] = {3 * w, 2 * w, 1 * w, 2 * w}; cairo_set_dash(cr, d, 4, 0); break; }
+    case psDash: {
+      const double d[] = {6 * w, 2 * w};
+      cairo_set_dash(cr, d, 2, 0);
+      break;
+    }
+    case psDot: {
+      const double d[] = {1 * w, 1 * w};
+      cairo_set_dash(cr, d, 2, 0);
+      break;
+    }
+    case psDashDot: {
+      const double d[] = {3 * w, 2 * w, 1 * w, 2 * w};
+      cairo_set_dash(cr, d, 4, 0);
+      break;
+    }
     case psDashDotDot: {
       const double d[] = {3 * w, 1 * w, 1 * w, 1 * w, 1 * w, 1 * w};
       cairo_set_dash(cr, d, 6, 0);
       break;
     }
-    default: cairo_set_dash(cr, nullptr, 0, 0); break;
+    default:
+      cairo_set_dash(cr, nullptr, 0, 0);
+      break;
   }
 }
 
@@ -66,7 +80,12 @@ std::optional<TgtShapeRaster> RasteriseShape(TgtShapeKind kind, const TPen& pen,
   // Bounding box: the first two points for boxes, arcs, chords and pies; all points otherwise.
   std::vector<TgtPoint> boxPoints;
   switch (kind) {
-    case skRectangle: case skRoundRect: case skEllipse: case skArc: case skChord: case skPie:
+    case skRectangle:
+    case skRoundRect:
+    case skEllipse:
+    case skArc:
+    case skChord:
+    case skPie:
       if (points.size() < 2) return std::nullopt;
       boxPoints.assign(points.begin(), points.begin() + 2);
       break;

@@ -71,7 +71,8 @@ std::u16string BlankControls(std::u16string_view text) {
 
 namespace {
 
-std::optional<TFontFileMatch> MatchFontFile(FcConfig* config, const std::string& family, bool bold, bool italic) {
+std::optional<TFontFileMatch> MatchFontFile(FcConfig* config, const std::string& family, bool bold,
+                                            bool italic) {
   FcPatternPtr pattern(FcPatternCreate());
   if (!pattern) return std::nullopt;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -208,7 +209,8 @@ struct TFreeTypeTextMeasurer::Impl {
     const double upem = face->units_per_EM ? face->units_per_EM : 2048;
     double ascent = face->ascender;
     double descent = -face->descender;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->version != 0xFFFF) {
       if (os2->usWinAscent + os2->usWinDescent > 0) {
         ascent = os2->usWinAscent;
         descent = os2->usWinDescent;
@@ -222,8 +224,8 @@ struct TFreeTypeTextMeasurer::Impl {
   }
 
   SizeCache& Lookup(const TFont& font, int pixelsPerInch) {
-    if (lastSize && lastPoints == font.Size && lastPixelsPerInch == pixelsPerInch && lastBold == font.Style.Bold &&
-        lastItalic == font.Style.Italic && lastName == font.Name) {
+    if (lastSize && lastPoints == font.Size && lastPixelsPerInch == pixelsPerInch &&
+        lastBold == font.Style.Bold && lastItalic == font.Style.Italic && lastName == font.Name) {
       return *lastSize;
     }
     const int em = static_cast<int>(std::lround(font.Size * static_cast<double>(pixelsPerInch) / 72.0));
@@ -291,7 +293,8 @@ namespace {
 // Adds up the advances of the code units from p on while the table knows them (surrogates
 // never have one there) and leaves p at the first it does not know. Kept apart from the
 // measuring of unknown characters so that this loop stays tight.
-[[gnu::noinline]] long SumOfKnownAdvances(const std::int16_t* table, const char16_t*& p, const char16_t* end) {
+[[gnu::noinline]] long SumOfKnownAdvances(const std::int16_t* table, const char16_t*& p,
+                                          const char16_t* end) {
   long width = 0;
   const char16_t* q = p;
   for (; q != end; ++q) {

@@ -10,53 +10,57 @@ namespace duetto::net::detail {
 namespace {
 
 void initialiseCurlOnce() {
-    // curl_global_init is not thread-safe on older libcurl; a function-local static runs it
-    // exactly once. The matching cleanup is left to process exit.
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (result != CURLE_OK) throw EHttpError(HttpFailure::fhTransferFailed, "The network library could not be initialised");
+  // curl_global_init is not thread-safe on older libcurl; a function-local static runs it
+  // exactly once. The matching cleanup is left to process exit.
+  static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (result != CURLE_OK)
+    throw EHttpError(HttpFailure::fhTransferFailed, "The network library could not be initialised");
 }
 
 }  // namespace
 
 CurlEasy::CurlEasy() {
-    initialiseCurlOnce();
-    handle_ = curl_easy_init();
-    if (handle_ == nullptr) throw EHttpError(HttpFailure::fhTransferFailed, "The network library could not be initialised");
+  initialiseCurlOnce();
+  handle_ = curl_easy_init();
+  if (handle_ == nullptr)
+    throw EHttpError(HttpFailure::fhTransferFailed, "The network library could not be initialised");
 }
 
 CurlEasy::~CurlEasy() {
-    if (handle_ != nullptr) curl_easy_cleanup(handle_);
+  if (handle_ != nullptr) curl_easy_cleanup(handle_);
 }
 
 CurlEasy::CurlEasy(CurlEasy&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
 
 CurlEasy& CurlEasy::operator=(CurlEasy&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != nullptr) curl_easy_cleanup(handle_);
-        handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
+  if (this != &other) {
+    if (handle_ != nullptr) curl_easy_cleanup(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
 }
 
 CurlHeaderList::~CurlHeaderList() {
-    if (list_ != nullptr) curl_slist_free_all(list_);
+  if (list_ != nullptr) curl_slist_free_all(list_);
 }
 
-CurlHeaderList::CurlHeaderList(CurlHeaderList&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
+CurlHeaderList::CurlHeaderList(CurlHeaderList&& other) noexcept
+    : list_(std::exchange(other.list_, nullptr)) {}
 
 CurlHeaderList& CurlHeaderList::operator=(CurlHeaderList&& other) noexcept {
-    if (this != &other) {
-        if (list_ != nullptr) curl_slist_free_all(list_);
-        list_ = std::exchange(other.list_, nullptr);
-    }
-    return *this;
+  if (this != &other) {
+    if (list_ != nullptr) curl_slist_free_all(list_);
+    list_ = std::exchange(other.list_, nullptr);
+  }
+  return *this;
 }
 
 void CurlHeaderList::append(const char* line) {
-    // On failure curl_slist_append returns NULL and leaves the old list intact.
-    curl_slist* grown = curl_slist_append(list_, line);
-    if (grown == nullptr) throw EHttpError(HttpFailure::fhTransferFailed, "Out of memory while preparing the request");
-    list_ = grown;
+  // On failure curl_slist_append returns NULL and leaves the old list intact.
+  curl_slist* grown = curl_slist_append(list_, line);
+  if (grown == nullptr)
+    throw EHttpError(HttpFailure::fhTransferFailed, "Out of memory while preparing the request");
+  list_ = grown;
 }
 
 }  // namespace duetto::net::detail

@@ -7,34 +7,34 @@
 namespace duetto::net::detail {
 
 class CurlEasy {
-public:
-    CurlEasy();  // throws EHttpError when libcurl cannot make a handle
-    ~CurlEasy();
-    CurlEasy(CurlEasy&& other) noexcept;
-    CurlEasy& operator=(CurlEasy&& other) noexcept;
-    CurlEasy(const CurlEasy&) = delete;
-    CurlEasy& operator=(const CurlEasy&) = delete;
+ public:
+  CurlEasy();  // throws EHttpError when libcurl cannot make a handle
+  ~CurlEasy();
+  CurlEasy(CurlEasy&& other) noexcept;
+  CurlEasy& operator=(CurlEasy&& other) noexcept;
+  CurlEasy(const CurlEasy&) = delete;
+  CurlEasy& operator=(const CurlEasy&) = delete;
 
-    CURL* get() const noexcept { return handle_; }
+  CURL* get() const noexcept { return handle_; }
 
-private:
-    CURL* handle_ = nullptr;
+ private:
+  CURL* handle_ = nullptr;
 };
 
 class CurlHeaderList {
-public:
-    CurlHeaderList() = default;
-    ~CurlHeaderList();
-    CurlHeaderList(CurlHeaderList&& other) noexcept;
-    CurlHeaderList& operator=(CurlHeaderList&& other) noexcept;
-    CurlHeaderList(const CurlHeaderList&) = delete;
-    CurlHeaderList& operator=(const CurlHeaderList&) = delete;
+ public:
+  CurlHeaderList() = default;
+  ~CurlHeaderList();
+  CurlHeaderList(CurlHeaderList&& other) noexcept;
+  CurlHeaderList& operator=(CurlHeaderList&& other) noexcept;
+  CurlHeaderList(const CurlHeaderList&) = delete;
+  CurlHeaderList& operator=(const CurlHeaderList&) = delete;
 
-    void append(const char* line);  // throws EHttpError when out of memory
-    curl_slist* get() const noexcept { return list_; }
+  void append(const char* line);  // throws EHttpError when out of memory
+  curl_slist* get() const noexcept { return list_; }
 
-private:
-    curl_slist* list_ = nullptr;
+ private:
+  curl_slist* list_ = nullptr;
 };
 
 }  // namespace duetto::net::detail

@@ -14,9 +14,9 @@
 namespace duetto::net {
 
 struct CurlClientLimits {
-    std::chrono::milliseconds connectTimeout{10'000};
-    std::chrono::milliseconds overallTimeout{30'000};
-    std::size_t maxBodyBytes = 64 * 1024;
+  std::chrono::milliseconds connectTimeout{10'000};
+  std::chrono::milliseconds overallTimeout{30'000};
+  std::size_t maxBodyBytes = 64 * 1024;
 };
 
 // Whether a request to `from` may follow a redirect to `to`: within the same scheme, and from
@@ -25,15 +25,15 @@ struct CurlClientLimits {
 bool redirectAllowed(std::string_view from, std::string_view to);
 
 class TCurlHttpClient final : public IHttpClient {
-public:
-    explicit TCurlHttpClient(CurlClientLimits limits = {});
-    using IHttpClient::get;
-    HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers,
-                     const TCancelFlag* cancel) override;
-    const CurlClientLimits& limits() const noexcept { return limits_; }
+ public:
+  explicit TCurlHttpClient(CurlClientLimits limits = {});
+  using IHttpClient::get;
+  HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers,
+                   const TCancelFlag* cancel) override;
+  const CurlClientLimits& limits() const noexcept { return limits_; }
 
-private:
-    CurlClientLimits limits_;
+ private:
+  CurlClientLimits limits_;
 };
 
 }  // namespace duetto::net

@@ -42,8 +42,8 @@ QImage drawBanner(int width, int height, bool withSubtitle) {
   p.setFont(title);
   p.setPen(Qt::white);
   if (withSubtitle) {
-    p.drawText(QRect(textLeft, 0, width, static_cast<int>(height * 0.62)),
-               Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Duetto Meetings"));
+    p.drawText(QRect(textLeft, 0, width, static_cast<int>(height * 0.62)), Qt::AlignLeft | Qt::AlignBottom,
+               QStringLiteral("Duetto Meetings"));
     QFont sub(QStringLiteral("DejaVu Sans"));
     sub.setPixelSize(static_cast<int>(height * 0.20));
     p.setFont(sub);

@@ -70,212 +70,219 @@ constexpr std::string_view kUsage =
     "found, 2 wrong arguments.\n";
 
 struct TOptions {
-    fs::path dataFolder;
-    std::string extension;  // "pdf", "rtf" or "markdown"
-    std::string output;
-    std::string meeting;    // --meeting
-    bool listMeetings = false;
-    std::optional<std::string> search;
-    std::optional<std::string> dateFormat;
-    bool help = false;
+  fs::path dataFolder;
+  std::string extension;  // "pdf", "rtf" or "markdown"
+  std::string output;
+  std::string meeting;  // --meeting
+  bool listMeetings = false;
+  std::optional<std::string> search;
+  std::optional<std::string> dateFormat;
+  bool help = false;
 };
 
 int UsageError(const std::string& text) {
-    std::cerr << "duetto-agenda: " << text << "\n" << "Try 'duetto-agenda --help'.\n";
-    return 2;
+  std::cerr << "duetto-agenda: " << text << "\n"
+            << "Try 'duetto-agenda --help'.\n";
+  return 2;
 }
 
 // Parses the arguments; an error text on failure.
 std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& options) {
-    bool haveData = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::optional<std::string> value;
-        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg.resize(eq);
-        }
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            return std::nullopt;
-        }
-        if (arg == "--list-meetings") {
-            if (value) return "'--list-meetings' takes no value";
-            if (options.listMeetings) return "'--list-meetings' given twice";
-            options.listMeetings = true;
-            continue;
-        }
-        if (arg != "--data" && arg != "--pdf" && arg != "--rtf" && arg != "--markdown" && arg != "--meeting" &&
-            arg != "--search" && arg != "--date-format") {
-            return "unknown argument '" + arg + "'";
-        }
-        if (!value) {
-            if (i + 1 >= argc) return "'" + arg + "' needs a value";
-            value = argv[++i];
-        }
-        if (value->empty()) return "'" + arg + "' needs a value";
-        if (arg == "--data") {
-            if (haveData) return "'--data' given twice";
-            haveData = true;
-            options.dataFolder = *value;
-        } else if (arg == "--meeting") {
-            if (!options.meeting.empty()) return "'--meeting' given twice";
-            options.meeting = *value;
-        } else if (arg == "--search") {
-            if (options.search) return "'--search' given twice";
-            options.search = *value;
-        } else if (arg == "--date-format") {
-            if (options.dateFormat) return "'--date-format' given twice";
-            options.dateFormat = *value == "iso" ? std::string("yyyy-mm-dd") : *value;
-        } else {
-            if (!options.extension.empty()) return "give exactly one of '--pdf', '--rtf' and '--markdown'";
-            options.extension = arg.substr(2);
-            options.output = *value;
-        }
+  bool haveData = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> value;
+    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg.resize(eq);
     }
-    const int actions = (options.extension.empty() ? 0 : 1) + (options.listMeetings ? 1 : 0) + (options.search ? 1 : 0);
-    if (!options.meeting.empty() && options.extension.empty()) {
-        return "'--meeting' goes with '--pdf', '--rtf' or '--markdown'";
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return std::nullopt;
     }
-    if (actions == 0) return "give one of '--pdf FILE', '--rtf FILE', '--markdown FILE', '--list-meetings' and '--search WORDS'";
-    if (actions > 1) return "give only one of '--pdf', '--rtf', '--markdown', '--list-meetings' and '--search'";
-    if (!haveData) {
-        // The desktop program's data folder, never the working directory.
-        try {
-            options.dataFolder = locateProgramFolders().data;
-        } catch (const std::exception& error) {
-            return std::string(error.what()) + " Give '--data DIR'.";
-        }
+    if (arg == "--list-meetings") {
+      if (value) return "'--list-meetings' takes no value";
+      if (options.listMeetings) return "'--list-meetings' given twice";
+      options.listMeetings = true;
+      continue;
     }
-    return std::nullopt;
+    if (arg != "--data" && arg != "--pdf" && arg != "--rtf" && arg != "--markdown" && arg != "--meeting" &&
+        arg != "--search" && arg != "--date-format") {
+      return "unknown argument '" + arg + "'";
+    }
+    if (!value) {
+      if (i + 1 >= argc) return "'" + arg + "' needs a value";
+      value = argv[++i];
+    }
+    if (value->empty()) return "'" + arg + "' needs a value";
+    if (arg == "--data") {
+      if (haveData) return "'--data' given twice";
+      haveData = true;
+      options.dataFolder = *value;
+    } else if (arg == "--meeting") {
+      if (!options.meeting.empty()) return "'--meeting' given twice";
+      options.meeting = *value;
+    } else if (arg == "--search") {
+      if (options.search) return "'--search' given twice";
+      options.search = *value;
+    } else if (arg == "--date-format") {
+      if (options.dateFormat) return "'--date-format' given twice";
+      options.dateFormat = *value == "iso" ? std::string("yyyy-mm-dd") : *value;
+    } else {
+      if (!options.extension.empty()) return "give exactly one of '--pdf', '--rtf' and '--markdown'";
+      options.extension = arg.substr(2);
+      options.output = *value;
+    }
+  }
+  const int actions =
+      (options.extension.empty() ? 0 : 1) + (options.listMeetings ? 1 : 0) + (options.search ? 1 : 0);
+  if (!options.meeting.empty() && options.extension.empty()) {
+    return "'--meeting' goes with '--pdf', '--rtf' or '--markdown'";
+  }
+  if (actions == 0)
+    return "give one of '--pdf FILE', '--rtf FILE', '--markdown FILE', '--list-meetings' and '--search "
+           "WORDS'";
+  if (actions > 1) return "give only one of '--pdf', '--rtf', '--markdown', '--list-meetings' and '--search'";
+  if (!haveData) {
+    // The desktop program's data folder, never the working directory.
+    try {
+      options.dataFolder = locateProgramFolders().data;
+    } catch (const std::exception& error) {
+      return std::string(error.what()) + " Give '--data DIR'.";
+    }
+  }
+  return std::nullopt;
 }
 
 // The export's fixed message, then what went wrong (the error's text, the file and the
 // system's error text), one line each. Returns the exit status.
 int ExportFailed(std::string_view detail) {
-    std::cerr << "duetto-agenda: There was a problem creating the document.\n";
-    while (!detail.empty()) {
-        const std::size_t end = detail.find_first_of("\r\n");
-        const std::string_view line = detail.substr(0, end);
-        if (!line.empty()) std::cerr << "duetto-agenda: " << line << "\n";
-        detail.remove_prefix(end == std::string_view::npos ? detail.size() : end + 1);
-    }
-    return 1;
+  std::cerr << "duetto-agenda: There was a problem creating the document.\n";
+  while (!detail.empty()) {
+    const std::size_t end = detail.find_first_of("\r\n");
+    const std::string_view line = detail.substr(0, end);
+    if (!line.empty()) std::cerr << "duetto-agenda: " << line << "\n";
+    detail.remove_prefix(end == std::string_view::npos ? detail.size() : end + 1);
+  }
+  return 1;
 }
 
 // --list-meetings: one meeting a line, newest first.
 int ListMeetings(const THistoryStore& history) {
-    for (const THistoryEntry& entry : history.List()) {
-        std::cout << entry.folderName << '\t' << (entry.readable ? entry.firstWords : "unreadable: " + entry.problem)
-                  << '\n';
-    }
-    return 0;
+  for (const THistoryEntry& entry : history.List()) {
+    std::cout << entry.folderName << '\t'
+              << (entry.readable ? entry.firstWords : "unreadable: " + entry.problem) << '\n';
+  }
+  return 0;
 }
 
 // --search: one hit a line; status 1 when there is none.
 int Search(const THistoryStore& history, const std::string& words) {
-    const THistoryIndex index = THistoryIndex::Build(history);
-    const std::vector<TSearchHit> hits = index.Search(words, static_cast<std::size_t>(-1));
-    for (const TSearchHit& hit : hits) {
-        std::cout << hit.folderName << '\t' << hit.question << '\t' << hit.lineText << '\n';
-    }
-    return hits.empty() ? 1 : 0;
+  const THistoryIndex index = THistoryIndex::Build(history);
+  const std::vector<TSearchHit> hits = index.Search(words, static_cast<std::size_t>(-1));
+  for (const TSearchHit& hit : hits) {
+    std::cout << hit.folderName << '\t' << hit.question << '\t' << hit.lineText << '\n';
+  }
+  return hits.empty() ? 1 : 0;
 }
 
 // --markdown: the agenda as Markdown to a file (replaced whole) or to standard output. The
 // date is today's (or the past meeting's) in `formats`' short date format, as in the PDF.
 int WriteMarkdown(const TOptions& options, const THistoryStore& history, const std::string& meetingFolder,
                   const TAgendaSources& sources, const duetto::engine::TFormatSettings& formats) {
-    try {
-        TAgendaContentSource content;
-        if (meetingFolder.empty()) {
-            sources.settingsFile.LoadUserSettings(sources.userSettings);
-            content = CurrentMeetingContent(sources);
-        } else {
-            content = PastMeetingContent(history, meetingFolder);
-        }
-        const std::string markdown =
-            agendaMarkdown(content(duetto::engine::TSystemClock().Now(), formats));
-        if (options.output == "-") {
-            std::cout << markdown;
-            std::cout.flush();
-            return std::cout ? 0 : 1;
-        }
-        writeFileAtomically(options.output, markdown);
-        std::cout << options.output << "\n";
-        return 0;
-    } catch (const std::exception& error) {
-        return ExportFailed(duetto::engine::ErrorTextWithDetails(error));
+  try {
+    TAgendaContentSource content;
+    if (meetingFolder.empty()) {
+      sources.settingsFile.LoadUserSettings(sources.userSettings);
+      content = CurrentMeetingContent(sources);
+    } else {
+      content = PastMeetingContent(history, meetingFolder);
     }
+    const std::string markdown = agendaMarkdown(content(duetto::engine::TSystemClock().Now(), formats));
+    if (options.output == "-") {
+      std::cout << markdown;
+      std::cout.flush();
+      return std::cout ? 0 : 1;
+    }
+    writeFileAtomically(options.output, markdown);
+    std::cout << options.output << "\n";
+    return 0;
+  } catch (const std::exception& error) {
+    return ExportFailed(duetto::engine::ErrorTextWithDetails(error));
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TOptions options;
-    if (const auto error = ParseArguments(argc, argv, options)) return UsageError(*error);
-    if (options.help) {
-        std::cout << kUsage;
-        return 0;
-    }
-    std::error_code ec;
-    if (!fs::is_directory(options.dataFolder, ec)) {
-        std::cerr << "duetto-agenda: the data folder \"" << options.dataFolder.string()
-                  << "\" does not exist or is not a folder\n";
-        return 1;
-    }
-
-    // Only reading steps: the question list, the history and, inside the builder, the details
-    // and the answer files. The desktop program's "create what is missing" steps are not taken.
-    const THistoryStore history(options.dataFolder);
-    if (options.listMeetings) return ListMeetings(history);
-    if (options.search) return Search(history, *options.search);
-
-    std::string meetingFolder;
-    if (!options.meeting.empty()) {
-        meetingFolder = history.Find(options.meeting);
-        if (meetingFolder.empty()) {
-            std::cerr << "duetto-agenda: there is no meeting \"" << options.meeting << "\" in the history\n";
-            return 1;
-        }
-    }
-    TAnswerStore store(options.dataFolder);
-    if (meetingFolder.empty()) {
-        try {
-            store.LoadQuestionsOrThrow();  // an agenda without its questions is no agenda
-        } catch (const std::exception& error) {
-            return ExportFailed(duetto::engine::ErrorTextWithDetails(error));
-        }
-    }
-    const TSettingsFile settingsFile(options.dataFolder);
-    TUserSettings userSettings;
-    // The date as the desktop program writes it: the locale's short date format.
-    duetto::engine::TFormatSettings formats = duetto::ui::systemFormatSettings();
-    if (options.dateFormat) formats.ShortDateFormat = duetto::codec::utf8ToUtf16(*options.dateFormat);
-    if (options.extension == "markdown") {
-        return WriteMarkdown(options, history, meetingFolder, TAgendaSources{store, settingsFile, userSettings},
-                             formats);
-    }
-
-    const auto chooseFile = [&](const TSaveFileRequest&) -> std::optional<std::string> { return options.output; };
-    const TPrepareEngine prepare = [&](duetto::engine::TgtCustomDocumentEngine& engine) {
-        engine.FormatSettings() = formats;
-    };
-    const TAgendaResult result =
-        meetingFolder.empty()
-            ? ExportAgenda(options.extension, TAgendaSources{store, settingsFile, userSettings}, chooseFile, prepare)
-            : ExportAgendaOf(options.extension, PastMeetingContent(history, meetingFolder), chooseFile, prepare);
-
-    switch (result.outcome) {
-        case TAgendaOutcome::Written:
-            std::cout << result.path << "\n";
-            return 0;
-        case TAgendaOutcome::Failed:
-            return ExportFailed(result.errorDetail);
-        case TAgendaOutcome::Cancelled:
-        case TAgendaOutcome::NotBegun:
-            break;
-    }
-    std::cerr << "duetto-agenda: the document was not begun\n";
+  TOptions options;
+  if (const auto error = ParseArguments(argc, argv, options)) return UsageError(*error);
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(options.dataFolder, ec)) {
+    std::cerr << "duetto-agenda: the data folder \"" << options.dataFolder.string()
+              << "\" does not exist or is not a folder\n";
     return 1;
+  }
+
+  // Only reading steps: the question list, the history and, inside the builder, the details
+  // and the answer files. The desktop program's "create what is missing" steps are not taken.
+  const THistoryStore history(options.dataFolder);
+  if (options.listMeetings) return ListMeetings(history);
+  if (options.search) return Search(history, *options.search);
+
+  std::string meetingFolder;
+  if (!options.meeting.empty()) {
+    meetingFolder = history.Find(options.meeting);
+    if (meetingFolder.empty()) {
+      std::cerr << "duetto-agenda: there is no meeting \"" << options.meeting << "\" in the history\n";
+      return 1;
+    }
+  }
+  TAnswerStore store(options.dataFolder);
+  if (meetingFolder.empty()) {
+    try {
+      store.LoadQuestionsOrThrow();  // an agenda without its questions is no agenda
+    } catch (const std::exception& error) {
+      return ExportFailed(duetto::engine::ErrorTextWithDetails(error));
+    }
+  }
+  const TSettingsFile settingsFile(options.dataFolder);
+  TUserSettings userSettings;
+  // The date as the desktop program writes it: the locale's short date format.
+  duetto::engine::TFormatSettings formats = duetto::ui::systemFormatSettings();
+  if (options.dateFormat) formats.ShortDateFormat = duetto::codec::utf8ToUtf16(*options.dateFormat);
+  if (options.extension == "markdown") {
+    return WriteMarkdown(options, history, meetingFolder, TAgendaSources{store, settingsFile, userSettings},
+                         formats);
+  }
+
+  const auto chooseFile = [&](const TSaveFileRequest&) -> std::optional<std::string> {
+    return options.output;
+  };
+  const TPrepareEngine prepare = [&](duetto::engine::TgtCustomDocumentEngine& engine) {
+    engine.FormatSettings() = formats;
+  };
+  const TAgendaResult result =
+      meetingFolder.empty()
+          ? ExportAgenda(options.extension, TAgendaSources{store, settingsFile, userSettings}, chooseFile,
+                         prepare)
+          : ExportAgendaOf(options.extension, PastMeetingContent(history, meetingFolder), chooseFile,
+                           prepare);
+
+  switch (result.outcome) {
+    case TAgendaOutcome::Written:
+      std::cout << result.path << "\n";
+      return 0;
+    case TAgendaOutcome::Failed:
+      return ExportFailed(result.errorDetail);
+    case TAgendaOutcome::Cancelled:
+    case TAgendaOutcome::NotBegun:
+      break;
+  }
+  std::cerr << "duetto-agenda: the document was not begun\n";
+  return 1;
 }

@@ -9,42 +9,42 @@
 namespace duetto::workbook {
 
 std::string composeLegalNotice(std::string_view makerName, int firstYear, int currentYear) {
-    std::string years = std::to_string(firstYear);
-    if (currentYear > firstYear) years += "-" + std::to_string(currentYear);
-    return "Copyright \u00A9 " + years + " " + std::string(makerName) + ". All rights reserved.";
+  std::string years = std::to_string(firstYear);
+  if (currentYear > firstYear) years += "-" + std::to_string(currentYear);
+  return "Copyright \u00A9 " + years + " " + std::string(makerName) + ". All rights reserved.";
 }
 
 std::string legalNotice(int currentYear) {
-    return composeLegalNotice(config::kMakerName, config::kMakerFirstYear, currentYear);
+  return composeLegalNotice(config::kMakerName, config::kMakerFirstYear, currentYear);
 }
 
 TAboutTexts aboutTexts(std::string_view programVersion, std::string_view webAddress,
                        const engine::IClock& clock) {
-    TAboutTexts texts;
-    texts.appName = std::string(kAppName);
-    texts.version = "Version " + std::string(programVersion);
-    texts.webAddress = std::string(webAddress);
-    texts.legalNotice = legalNotice(clock.Now().Year);
-    return texts;
+  TAboutTexts texts;
+  texts.appName = std::string(kAppName);
+  texts.version = "Version " + std::string(programVersion);
+  texts.webAddress = std::string(webAddress);
+  texts.legalNotice = legalNotice(clock.Now().Year);
+  return texts;
 }
 
 std::string buildLine(const std::optional<engine::TLocalDateTime>& modified,
                       const engine::TFormatSettings& formats) {
-    std::string line = "Build: ";
-    if (!modified) return line;
-    std::u16string when = engine::FormatDateTime(formats.ShortDateFormat, *modified, formats);
-    const bool midnight = modified->Hour == 0 && modified->Minute == 0 && modified->Second == 0;
-    if (!midnight) {
-        when += u' ';
-        when += engine::FormatDateTime(formats.LongTimeFormat, *modified, formats);
-    }
-    return line + codec::utf16ToUtf8(when);
+  std::string line = "Build: ";
+  if (!modified) return line;
+  std::u16string when = engine::FormatDateTime(formats.ShortDateFormat, *modified, formats);
+  const bool midnight = modified->Hour == 0 && modified->Minute == 0 && modified->Second == 0;
+  if (!midnight) {
+    when += u' ';
+    when += engine::FormatDateTime(formats.LongTimeFormat, *modified, formats);
+  }
+  return line + codec::utf16ToUtf8(when);
 }
 
 std::optional<engine::TLocalDateTime> fileModificationTime(const std::filesystem::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
-    return engine::LocalDateTimeOf(status.st_mtime);
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+  return engine::LocalDateTimeOf(status.st_mtime);
 }
 
 }  // namespace duetto::workbook

@@ -25,10 +25,10 @@ std::string legalNotice(int currentYear);
 
 // The texts fixed when the About box is created.
 struct TAboutTexts {
-    std::string appName;      // kAppName
-    std::string version;      // "Version " + the program's version
-    std::string webAddress;   // the maker's home page, shown in the web address label
-    std::string legalNotice;  // legalNotice(current year)
+  std::string appName;      // kAppName
+  std::string version;      // "Version " + the program's version
+  std::string webAddress;   // the maker's home page, shown in the web address label
+  std::string legalNotice;  // legalNotice(current year)
 };
 
 TAboutTexts aboutTexts(std::string_view programVersion, std::string_view webAddress,

@@ -25,9 +25,9 @@ inline constexpr std::string_view kAgendaErrorMessage =
 
 // What the save dialog is asked to show.
 struct TSaveFileRequest {
-    std::string proposedName;      // "Duetto Document"
-    std::string defaultExtension;  // "pdf" or "rtf", without the dot; appended to a bare name
-    std::string filter;            // the one file-type entry, e.g. "Rich Text Format (*.rtf)"
+  std::string proposedName;      // "Duetto Document"
+  std::string defaultExtension;  // "pdf" or "rtf", without the dot; appended to a bare name
+  std::string filter;            // the one file-type entry, e.g. "Rich Text Format (*.rtf)"
 };
 
 // The save dialog (overwrite prompt, no read-only option, resizable): the chosen path in
@@ -36,24 +36,24 @@ using TChooseSaveFile = std::function<std::optional<std::string>(const TSaveFile
 
 // Where the agenda's content comes from.
 struct TAgendaSources {
-    const TAnswerStore& store;          // the question list as loaded, and the answer files
-    const TSettingsFile& settingsFile;  // the details are reloaded from here first
-    TUserSettings& userSettings;        // the program-wide values the reload replaces
+  const TAnswerStore& store;          // the question list as loaded, and the answer files
+  const TSettingsFile& settingsFile;  // the details are reloaded from here first
+  TUserSettings& userSettings;        // the program-wide values the reload replaces
 };
 
 enum class TAgendaOutcome {
-    Written,    // the file is complete (and handed to the launcher, when the engine has one)
-    Cancelled,  // the save dialog was cancelled: nothing written, nothing to say
-    NotBegun,   // the engine did not begin the document: nothing to say
-    Failed,     // show kAgendaErrorMessage
+  Written,    // the file is complete (and handed to the launcher, when the engine has one)
+  Cancelled,  // the save dialog was cancelled: nothing written, nothing to say
+  NotBegun,   // the engine did not begin the document: nothing to say
+  Failed,     // show kAgendaErrorMessage
 };
 
 struct TAgendaResult {
-    TAgendaOutcome outcome = TAgendaOutcome::Failed;
-    std::string path;         // Written: the file the engine wrote
-    // Failed: the error's own text with its details (the file and the system's error text),
-    // for the command line and the message box's details.
-    std::string errorDetail;
+  TAgendaOutcome outcome = TAgendaOutcome::Failed;
+  std::string path;  // Written: the file the engine wrote
+  // Failed: the error's own text with its details (the file and the system's error text),
+  // for the command line and the message box's details.
+  std::string errorDetail;
 };
 
 // The file-type entry of the save dialog for "pdf" or "rtf"; std::invalid_argument otherwise.

@@ -15,18 +15,18 @@ namespace duetto::workbook {
 inline constexpr std::string_view kAgendaTitle = "Duetto Meeting Agenda";
 
 struct TAgendaQuestion {
-    std::string text;                      // the question as listed
-    std::vector<std::string> answerLines;  // every line of the answer, empty ones included
+  std::string text;                      // the question as listed
+  std::vector<std::string> answerLines;  // every line of the answer, empty ones included
 };
 
 struct TAgendaContent {
-    std::string preparedBy;        // "Prepared By: <name>"
-    std::string jobAndCompany;     // "<job title>, <company>"
-    std::string lineManager;       // "Line Manager: <name>"
-    std::string date;              // "Date: <the date as formatted by the caller>"
-    std::vector<TAgendaQuestion> questions;
-    std::string makerLine;         // the footer's first line, ending in the maker's web address
-    std::string legalNotice;       // the footer's second line
+  std::string preparedBy;     // "Prepared By: <name>"
+  std::string jobAndCompany;  // "<job title>, <company>"
+  std::string lineManager;    // "Line Manager: <name>"
+  std::string date;           // "Date: <the date as formatted by the caller>"
+  std::vector<TAgendaQuestion> questions;
+  std::string makerLine;    // the footer's first line, ending in the maker's web address
+  std::string legalNotice;  // the footer's second line
 };
 
 // The lines of an answer file's text: "\n" ends a line, a break after the last line adds none,

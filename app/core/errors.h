@@ -10,14 +10,14 @@ namespace duetto::workbook {
 
 // A data file could not be created, written or replaced.
 class EFileCreateError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // A data file exists but could not be read.
 class EFileReadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 }  // namespace duetto::workbook

@@ -16,46 +16,46 @@
 namespace duetto::workbook {
 
 struct TSearchHit {
-    std::string folderName;    // the meeting
-    THistoryDate date;
-    int question = 0;          // 1-based
-    std::string questionText;
-    int line = 0;              // 0-based line of the answer
-    std::string lineText;      // the line as stored (UTF-8)
-    std::vector<TTextRange> marks;  // byte ranges of lineText that matched, in order
+  std::string folderName;  // the meeting
+  THistoryDate date;
+  int question = 0;  // 1-based
+  std::string questionText;
+  int line = 0;                   // 0-based line of the answer
+  std::string lineText;           // the line as stored (UTF-8)
+  std::vector<TTextRange> marks;  // byte ranges of lineText that matched, in order
 };
 
 class THistoryIndex {
-public:
-    // Reads every readable meeting of `history`; unreadable ones are skipped.
-    static THistoryIndex Build(const THistoryStore& history);
+ public:
+  // Reads every readable meeting of `history`; unreadable ones are skipped.
+  static THistoryIndex Build(const THistoryStore& history);
 
-    void Add(const TPastMeeting& meeting);
+  void Add(const TPastMeeting& meeting);
 
-    std::size_t meetingCount() const { return meetings_.size(); }
+  std::size_t meetingCount() const { return meetings_.size(); }
 
-    // Hits newest meeting first, then by question and line. At most `limit` hits. An empty
-    // query (no words) finds nothing.
-    std::vector<TSearchHit> Search(std::string_view query, std::size_t limit = 1000) const;
+  // Hits newest meeting first, then by question and line. At most `limit` hits. An empty
+  // query (no words) finds nothing.
+  std::vector<TSearchHit> Search(std::string_view query, std::size_t limit = 1000) const;
 
-private:
-    struct TMeetingRecord {
-        std::string folderName;
-        THistoryDate date;
-        int sequence = 1;
-        std::vector<std::string> questions;
-    };
-    struct TAnswerRecord {
-        std::size_t meeting = 0;  // index into meetings_
-        int question = 0;
-        std::size_t start = 0;    // of its folded text in corpus_
-        std::size_t end = 0;
-        std::string text;         // as stored
-    };
+ private:
+  struct TMeetingRecord {
+    std::string folderName;
+    THistoryDate date;
+    int sequence = 1;
+    std::vector<std::string> questions;
+  };
+  struct TAnswerRecord {
+    std::size_t meeting = 0;  // index into meetings_
+    int question = 0;
+    std::size_t start = 0;  // of its folded text in corpus_
+    std::size_t end = 0;
+    std::string text;  // as stored
+  };
 
-    std::vector<TMeetingRecord> meetings_;
-    std::vector<TAnswerRecord> answers_;
-    std::string corpus_;  // folded answers, each followed by a '\0'
+  std::vector<TMeetingRecord> meetings_;
+  std::vector<TAnswerRecord> answers_;
+  std::string corpus_;  // folded answers, each followed by a '\0'
 };
 
 }  // namespace duetto::workbook

@@ -31,100 +31,99 @@ namespace {
 constexpr std::string_view kMeetingIni = "meeting.ini";
 constexpr std::string_view kQuestionsFile = "questions.txt";
 constexpr std::string_view kDeletedFolder = ".deleted";
-constexpr std::array<std::string_view, 4> kDetailKeys{"userName", "jobTitle", "companyName",
-                                                      "lineManager"};
+constexpr std::array<std::string_view, 4> kDetailKeys{"userName", "jobTitle", "companyName", "lineManager"};
 constexpr std::size_t kFirstWordsLength = 60;  // characters of the first answer in the list
-constexpr int kMostMeetingsADay = 999;          // names tried for one day before giving up
+constexpr int kMostMeetingsADay = 999;         // names tried for one day before giving up
 
 // A step of writing the history failed: what and the system's reason.
 struct THistoryFailure {
-    std::string reason;
+  std::string reason;
 };
 
 [[noreturn]] void fail(const std::string& what, int error) {
-    throw THistoryFailure{what + ": " + std::strerror(error)};
+  throw THistoryFailure{what + ": " + std::strerror(error)};
 }
 
 // Writes a new file and flushes it to disk.
 void writeSynced(const fs::path& file, std::string_view bytes) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) fail(file.filename().string(), errno);
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            fail(file.filename().string(), error);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) fail(file.filename().string(), errno);
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      fail(file.filename().string(), error);
     }
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        fail(file.filename().string(), error);
-    }
-    if (::close(fd) != 0) fail(file.filename().string(), errno);
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail(file.filename().string(), error);
+  }
+  if (::close(fd) != 0) fail(file.filename().string(), errno);
 }
 
 // Flushes a folder's entries (a new file's name, a rename) to disk.
 void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) fail(folder.filename().string(), errno);
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    // Some file systems cannot flush a folder; the files in it are flushed all the same.
-    if (result != 0 && error != EINVAL && error != ENOTSUP) fail(folder.filename().string(), error);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail(folder.filename().string(), errno);
+  const int result = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  // Some file systems cannot flush a folder; the files in it are flushed all the same.
+  if (result != 0 && error != EINVAL && error != ENOTSUP) fail(folder.filename().string(), error);
 }
 
 void makeFolder(const fs::path& folder) {
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) fail(folder.filename().string(), errno);
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) fail(folder.filename().string(), ENOTDIR);
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) fail(folder.filename().string(), errno);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) fail(folder.filename().string(), ENOTDIR);
 }
 
 // Renames `from` to `to` unless `to` exists (a rename would replace an empty folder).
 bool renameNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno == EEXIST || errno == ENOTEMPTY) return false;
-    if (errno != EINVAL && errno != ENOSYS) fail(to.filename().string(), errno);
-    // A file system without the no-replace rename: check first (only this program writes here).
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(to, ec))) return false;
-    if (::rename(from.c_str(), to.c_str()) != 0) fail(to.filename().string(), errno);
-    return true;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST || errno == ENOTEMPTY) return false;
+  if (errno != EINVAL && errno != ENOSYS) fail(to.filename().string(), errno);
+  // A file system without the no-replace rename: check first (only this program writes here).
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(to, ec))) return false;
+  if (::rename(from.c_str(), to.c_str()) != 0) fail(to.filename().string(), errno);
+  return true;
 }
 
 std::string folderNameFor(const THistoryDate& date, int sequence) {
-    return sequence == 1 ? date.text() : date.text() + "-" + std::to_string(sequence);
+  return sequence == 1 ? date.text() : date.text() + "-" + std::to_string(sequence);
 }
 
 // "2026-03-05" or "2026-03-05-<n>" with n >= 2.
 bool parseFolderName(std::string_view name, THistoryDate& date, int& sequence) {
-    if (name.size() < 10 || !parseHistoryDate(name.substr(0, 10), date)) return false;
-    sequence = 1;
-    if (name.size() == 10) return true;
-    if (name[10] != '-' || name.size() == 11 || name[11] == '0') return false;
-    const char* first = name.data() + 11;
-    const char* last = name.data() + name.size();
-    const auto [end, error] = std::from_chars(first, last, sequence);
-    return error == std::errc() && end == last && sequence >= 2;
+  if (name.size() < 10 || !parseHistoryDate(name.substr(0, 10), date)) return false;
+  sequence = 1;
+  if (name.size() == 10) return true;
+  if (name[10] != '-' || name.size() == 11 || name[11] == '0') return false;
+  const char* first = name.data() + 11;
+  const char* last = name.data() + name.size();
+  const auto [end, error] = std::from_chars(first, last, sequence);
+  return error == std::errc() && end == last && sequence >= 2;
 }
 
 std::vector<std::string> splitText(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n') continue;
-        lines.push_back(text.substr(start, i - start));
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
 }
 
 std::string answerFileName(int n) { return "answer" + std::to_string(n) + "_this.txt"; }
@@ -132,275 +131,280 @@ std::string answerFileName(int n) { return "answer" + std::to_string(n) + "_this
 // The beginning of an answer on one line: line breaks and tabs as spaces, cut at a word
 // boundary after about kFirstWordsLength characters.
 std::string firstWords(const std::string& answer) {
-    std::string line;
-    std::size_t characters = 0;
-    bool space = false;
-    for (std::size_t i = 0; i < answer.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(answer[i]);
-        if (c == '\n' || c == '\t' || c == ' ' || c == '\r') {
-            if (characters >= kFirstWordsLength) return line + "\xE2\x80\xA6";  // …
-            space = !line.empty();
-            continue;
-        }
-        if (space) {
-            line += ' ';
-            ++characters;
-            space = false;
-        }
-        line += static_cast<char>(c);
-        if ((c & 0xC0) != 0x80) ++characters;
+  std::string line;
+  std::size_t characters = 0;
+  bool space = false;
+  for (std::size_t i = 0; i < answer.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(answer[i]);
+    if (c == '\n' || c == '\t' || c == ' ' || c == '\r') {
+      if (characters >= kFirstWordsLength) return line + "\xE2\x80\xA6";  // …
+      space = !line.empty();
+      continue;
     }
-    return line;
+    if (space) {
+      line += ' ';
+      ++characters;
+      space = false;
+    }
+    line += static_cast<char>(c);
+    if ((c & 0xC0) != 0x80) ++characters;
+  }
+  return line;
 }
 
 // Checks a folder as a meeting: its name, meeting.ini with the same date, questions.txt.
 // Returns the reason it is not one, or "".
 std::string problemOf(const fs::path& folder, THistoryDate& date, int& sequence) {
-    const std::string name = folder.filename().string();
-    if (!parseFolderName(name, date, sequence)) return "not a meeting folder";
-    std::error_code ec;
-    if (!fs::is_regular_file(folder / kQuestionsFile, ec)) return "questions.txt is missing";
-    if (!fs::is_regular_file(folder / kMeetingIni, ec)) return "meeting.ini is missing";
-    try {
-        const TIniFile ini(folder / kMeetingIni);
-        THistoryDate stored;
-        if (!parseHistoryDate(ini.ReadString("Meeting", "date", ""), stored) || !(stored == date)) {
-            return "meeting.ini does not hold the folder's date";
-        }
-    } catch (const std::exception&) {
-        return "meeting.ini cannot be read";
+  const std::string name = folder.filename().string();
+  if (!parseFolderName(name, date, sequence)) return "not a meeting folder";
+  std::error_code ec;
+  if (!fs::is_regular_file(folder / kQuestionsFile, ec)) return "questions.txt is missing";
+  if (!fs::is_regular_file(folder / kMeetingIni, ec)) return "meeting.ini is missing";
+  try {
+    const TIniFile ini(folder / kMeetingIni);
+    THistoryDate stored;
+    if (!parseHistoryDate(ini.ReadString("Meeting", "date", ""), stored) || !(stored == date)) {
+      return "meeting.ini does not hold the folder's date";
     }
-    return "";
+  } catch (const std::exception&) {
+    return "meeting.ini cannot be read";
+  }
+  return "";
 }
 
 }  // namespace
 
 std::string THistoryDate::text() const {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
-    return buffer;
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
+  return buffer;
 }
 
 bool parseHistoryDate(std::string_view text, THistoryDate& date) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    auto number = [&](std::size_t at, std::size_t length, int& value) {
-        for (std::size_t i = at; i < at + length; ++i) {
-            if (text[i] < '0' || text[i] > '9') return false;
-        }
-        value = 0;
-        std::from_chars(text.data() + at, text.data() + at + length, value);
-        return true;
-    };
-    THistoryDate d;
-    if (!number(0, 4, d.year) || !number(5, 2, d.month) || !number(8, 2, d.day)) return false;
-    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > kDays[d.month - 1]) return false;
-    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-    if (d.month == 2 && d.day == 29 && !leap) return false;
-    date = d;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  auto number = [&](std::size_t at, std::size_t length, int& value) {
+    for (std::size_t i = at; i < at + length; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+    }
+    value = 0;
+    std::from_chars(text.data() + at, text.data() + at + length, value);
     return true;
+  };
+  THistoryDate d;
+  if (!number(0, 4, d.year) || !number(5, 2, d.month) || !number(8, 2, d.day)) return false;
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > kDays[d.month - 1]) return false;
+  const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+  if (d.month == 2 && d.day == 29 && !leap) return false;
+  date = d;
+  return true;
 }
 
 THistoryStore::THistoryStore(fs::path dataFolder) : dir_(std::move(dataFolder)) {}
 
 fs::path THistoryStore::folder() const { return dir_ / "history"; }
 
-fs::path THistoryStore::entryPath(std::string_view folderName) const { return folder() / std::string(folderName); }
+fs::path THistoryStore::entryPath(std::string_view folderName) const {
+  return folder() / std::string(folderName);
+}
 
 std::string THistoryStore::WriteEntry(const fs::path& sourceFolder,
                                       const std::vector<std::pair<std::string, std::string>>& answerFiles,
                                       const TSettingsFile& settings, const THistoryDate& date) const {
-    static std::atomic<unsigned> counter{0};
-    const fs::path history = folder();
-    makeFolder(history);
-    syncFolder(dir_);
-    const fs::path incoming =
-        history / (".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::error_code ec;
-    fs::remove_all(incoming, ec);
-    makeFolder(incoming);
-    try {
-        // Everything is read before anything counts as written: an unreadable answer stops
-        // the record, and with it File/New.
-        std::string ini = "[Meeting]\r\ndate=" + date.text() + "\r\n[User]\r\n";
-        {
-            const TIniFile stored(settings.path());
-            for (std::string_view key : kDetailKeys) {
-                ini += std::string(key) + "=" + stored.ReadString("User", key, "") + "\r\n";
-            }
-        }
-        const fs::path questions = sourceFolder / kQuestionsFile;
-        if (fs::is_regular_file(questions, ec)) writeSynced(incoming / kQuestionsFile, readWholeFile(questions));
-        else writeSynced(incoming / kQuestionsFile, "");
-        for (const auto& [target, source] : answerFiles) {
-            writeSynced(incoming / target, readWholeFile(sourceFolder / source));
-        }
-        writeSynced(incoming / kMeetingIni, ini);
-        syncFolder(incoming);
-
-        for (int sequence = 1; sequence <= kMostMeetingsADay; ++sequence) {
-            const std::string name = folderNameFor(date, sequence);
-            if (renameNoReplace(incoming, history / name)) {
-                syncFolder(history);
-                return name;
-            }
-        }
-        fail(folderNameFor(date, kMostMeetingsADay), EEXIST);
-    } catch (const EFileReadError& error) {
-        fs::remove_all(incoming, ec);
-        throw THistoryFailure{error.what()};
-    } catch (...) {
-        fs::remove_all(incoming, ec);
-        throw;
+  static std::atomic<unsigned> counter{0};
+  const fs::path history = folder();
+  makeFolder(history);
+  syncFolder(dir_);
+  const fs::path incoming =
+      history / (".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::error_code ec;
+  fs::remove_all(incoming, ec);
+  makeFolder(incoming);
+  try {
+    // Everything is read before anything counts as written: an unreadable answer stops
+    // the record, and with it File/New.
+    std::string ini = "[Meeting]\r\ndate=" + date.text() + "\r\n[User]\r\n";
+    {
+      const TIniFile stored(settings.path());
+      for (std::string_view key : kDetailKeys) {
+        ini += std::string(key) + "=" + stored.ReadString("User", key, "") + "\r\n";
+      }
     }
+    const fs::path questions = sourceFolder / kQuestionsFile;
+    if (fs::is_regular_file(questions, ec))
+      writeSynced(incoming / kQuestionsFile, readWholeFile(questions));
+    else
+      writeSynced(incoming / kQuestionsFile, "");
+    for (const auto& [target, source] : answerFiles) {
+      writeSynced(incoming / target, readWholeFile(sourceFolder / source));
+    }
+    writeSynced(incoming / kMeetingIni, ini);
+    syncFolder(incoming);
+
+    for (int sequence = 1; sequence <= kMostMeetingsADay; ++sequence) {
+      const std::string name = folderNameFor(date, sequence);
+      if (renameNoReplace(incoming, history / name)) {
+        syncFolder(history);
+        return name;
+      }
+    }
+    fail(folderNameFor(date, kMostMeetingsADay), EEXIST);
+  } catch (const EFileReadError& error) {
+    fs::remove_all(incoming, ec);
+    throw THistoryFailure{error.what()};
+  } catch (...) {
+    fs::remove_all(incoming, ec);
+    throw;
+  }
 }
 
 std::string THistoryStore::RecordMeeting(const TAnswerStore& store, const TSettingsFile& settings,
                                          const THistoryDate& date) const {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (int n = 1; n <= store.questionCount(); ++n) {
-        std::error_code ec;
-        if (fs::is_regular_file(store.thisAnswerPath(n), ec)) files.emplace_back(answerFileName(n), answerFileName(n));
-    }
-    try {
-        return WriteEntry(store.programDirectory(), files, settings, date);
-    } catch (const THistoryFailure& failure) {
-        throw EHistoryWriteError(historyWriteErrorText(folder(), failure.reason));
-    }
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int n = 1; n <= store.questionCount(); ++n) {
+    std::error_code ec;
+    if (fs::is_regular_file(store.thisAnswerPath(n), ec))
+      files.emplace_back(answerFileName(n), answerFileName(n));
+  }
+  try {
+    return WriteEntry(store.programDirectory(), files, settings, date);
+  } catch (const THistoryFailure& failure) {
+    throw EHistoryWriteError(historyWriteErrorText(folder(), failure.reason));
+  }
 }
 
 std::string THistoryStore::AdoptLastMeeting(const TAnswerStore& store, const TSettingsFile& settings) const {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(folder(), ec))) return "";
-    std::vector<std::pair<std::string, std::string>> files;
-    std::time_t newest = 0;
-    for (int n = 1; n <= store.questionCount(); ++n) {
-        struct stat info {};
-        const fs::path last = store.lastAnswerPath(n);
-        if (::stat(last.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        files.emplace_back(answerFileName(n), last.filename().string());
-        newest = std::max(newest, info.st_mtime);
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(folder(), ec))) return "";
+  std::vector<std::pair<std::string, std::string>> files;
+  std::time_t newest = 0;
+  for (int n = 1; n <= store.questionCount(); ++n) {
+    struct stat info {};
+    const fs::path last = store.lastAnswerPath(n);
+    if (::stat(last.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    files.emplace_back(answerFileName(n), last.filename().string());
+    newest = std::max(newest, info.st_mtime);
+  }
+  try {
+    if (files.empty()) {
+      makeFolder(folder());
+      syncFolder(dir_);
+      return "";
     }
-    try {
-        if (files.empty()) {
-            makeFolder(folder());
-            syncFolder(dir_);
-            return "";
-        }
-        std::tm local{};
-        ::localtime_r(&newest, &local);
-        const THistoryDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-        return WriteEntry(store.programDirectory(), files, settings, date);
-    } catch (const THistoryFailure& failure) {
-        fs::remove_all(folder(), ec);  // it was made just now: try again next start
-        throw EHistoryWriteError("Last time's answers could not be kept in the history folder \"" +
-                                 folder().string() + "\" (" + failure.reason +
-                                 ").\r\n\r\nThey are still in place as last time's answers; the program tries "
-                                 "again at its next start.");
-    }
+    std::tm local{};
+    ::localtime_r(&newest, &local);
+    const THistoryDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    return WriteEntry(store.programDirectory(), files, settings, date);
+  } catch (const THistoryFailure& failure) {
+    fs::remove_all(folder(), ec);  // it was made just now: try again next start
+    throw EHistoryWriteError("Last time's answers could not be kept in the history folder \"" +
+                             folder().string() + "\" (" + failure.reason +
+                             ").\r\n\r\nThey are still in place as last time's answers; the program tries "
+                             "again at its next start.");
+  }
 }
 
 std::vector<THistoryEntry> THistoryStore::List() const {
-    std::vector<THistoryEntry> entries;
-    std::error_code ec;
-    fs::directory_iterator it(folder(), ec);
-    if (ec) return entries;
-    for (const fs::directory_entry& item : it) {
-        const std::string name = item.path().filename().string();
-        if (name.empty() || name[0] == '.' || !item.is_directory(ec)) continue;
-        THistoryEntry entry;
-        entry.folderName = name;
-        entry.problem = problemOf(item.path(), entry.date, entry.sequence);
-        entry.readable = entry.problem.empty();
-        if (entry.readable) {
-            // The first answer that says something.
-            for (int n = 1;; ++n) {
-                const fs::path answer = item.path() / answerFileName(n);
-                if (!fs::is_regular_file(answer, ec)) break;
-                try {
-                    entry.firstWords = firstWords(answerFileText(readWholeFile(answer)));
-                } catch (const EFileReadError&) {
-                    break;
-                }
-                if (!entry.firstWords.empty()) break;
-            }
+  std::vector<THistoryEntry> entries;
+  std::error_code ec;
+  fs::directory_iterator it(folder(), ec);
+  if (ec) return entries;
+  for (const fs::directory_entry& item : it) {
+    const std::string name = item.path().filename().string();
+    if (name.empty() || name[0] == '.' || !item.is_directory(ec)) continue;
+    THistoryEntry entry;
+    entry.folderName = name;
+    entry.problem = problemOf(item.path(), entry.date, entry.sequence);
+    entry.readable = entry.problem.empty();
+    if (entry.readable) {
+      // The first answer that says something.
+      for (int n = 1;; ++n) {
+        const fs::path answer = item.path() / answerFileName(n);
+        if (!fs::is_regular_file(answer, ec)) break;
+        try {
+          entry.firstWords = firstWords(answerFileText(readWholeFile(answer)));
+        } catch (const EFileReadError&) {
+          break;
         }
-        entries.push_back(std::move(entry));
+        if (!entry.firstWords.empty()) break;
+      }
     }
-    std::sort(entries.begin(), entries.end(), [](const THistoryEntry& a, const THistoryEntry& b) {
-        if (a.readable != b.readable) return a.readable;
-        if (!a.readable) return a.folderName < b.folderName;
-        const std::string da = a.date.text(), db = b.date.text();
-        if (da != db) return da > db;
-        return a.sequence > b.sequence;
-    });
-    return entries;
+    entries.push_back(std::move(entry));
+  }
+  std::sort(entries.begin(), entries.end(), [](const THistoryEntry& a, const THistoryEntry& b) {
+    if (a.readable != b.readable) return a.readable;
+    if (!a.readable) return a.folderName < b.folderName;
+    const std::string da = a.date.text(), db = b.date.text();
+    if (da != db) return da > db;
+    return a.sequence > b.sequence;
+  });
+  return entries;
 }
 
 TPastMeeting THistoryStore::Load(std::string_view folderName) const {
-    const fs::path path = entryPath(folderName);
-    TPastMeeting meeting;
-    meeting.folderName = std::string(folderName);
-    int sequence = 1;
-    if (const std::string problem = problemOf(path, meeting.date, sequence); !problem.empty()) {
-        throw EFileReadError("Cannot read the meeting \"" + path.string() + "\". " + problem);
+  const fs::path path = entryPath(folderName);
+  TPastMeeting meeting;
+  meeting.folderName = std::string(folderName);
+  int sequence = 1;
+  if (const std::string problem = problemOf(path, meeting.date, sequence); !problem.empty()) {
+    throw EFileReadError("Cannot read the meeting \"" + path.string() + "\". " + problem);
+  }
+  meeting.questions = splitText(answerFileText(readWholeFile(path / kQuestionsFile)));
+  for (std::size_t i = 0; i < meeting.questions.size(); ++i) {
+    const fs::path answer = path / answerFileName(static_cast<int>(i + 1));
+    std::error_code ec;
+    meeting.answers.push_back(fs::exists(answer, ec) ? answerFileText(readWholeFile(answer)) : std::string());
+  }
+  const TIniFile ini(path / kMeetingIni);
+  cipher::TLbBlowfish cipher;
+  cipher.GenerateKey(config::kSettingsPassphrase);
+  std::string* targets[] = {&meeting.details.userName, &meeting.details.jobTitle,
+                            &meeting.details.companyName, &meeting.details.lineManager};
+  for (std::size_t i = 0; i < kDetailKeys.size(); ++i) {
+    try {
+      *targets[i] = codec::decodeStoredText(cipher.DecryptString(ini.ReadString("User", kDetailKeys[i], "")));
+    } catch (const std::exception&) {
+      targets[i]->clear();
     }
-    meeting.questions = splitText(answerFileText(readWholeFile(path / kQuestionsFile)));
-    for (std::size_t i = 0; i < meeting.questions.size(); ++i) {
-        const fs::path answer = path / answerFileName(static_cast<int>(i + 1));
-        std::error_code ec;
-        meeting.answers.push_back(fs::exists(answer, ec) ? answerFileText(readWholeFile(answer)) : std::string());
-    }
-    const TIniFile ini(path / kMeetingIni);
-    cipher::TLbBlowfish cipher;
-    cipher.GenerateKey(config::kSettingsPassphrase);
-    std::string* targets[] = {&meeting.details.userName, &meeting.details.jobTitle,
-                              &meeting.details.companyName, &meeting.details.lineManager};
-    for (std::size_t i = 0; i < kDetailKeys.size(); ++i) {
-        try {
-            *targets[i] = codec::decodeStoredText(cipher.DecryptString(ini.ReadString("User", kDetailKeys[i], "")));
-        } catch (const std::exception&) {
-            targets[i]->clear();
-        }
-    }
-    return meeting;
+  }
+  return meeting;
 }
 
 std::string THistoryStore::Find(std::string_view dateOrFolder) const {
-    std::string firstOfDay;
-    for (const THistoryEntry& entry : List()) {
-        if (!entry.readable) continue;
-        if (entry.folderName == dateOrFolder) return entry.folderName;
-        // The list is newest first: the last one of the date seen is the day's first meeting.
-        if (entry.date.text() == dateOrFolder) firstOfDay = entry.folderName;
-    }
-    return firstOfDay;
+  std::string firstOfDay;
+  for (const THistoryEntry& entry : List()) {
+    if (!entry.readable) continue;
+    if (entry.folderName == dateOrFolder) return entry.folderName;
+    // The list is newest first: the last one of the date seen is the day's first meeting.
+    if (entry.date.text() == dateOrFolder) firstOfDay = entry.folderName;
+  }
+  return firstOfDay;
 }
 
 fs::path THistoryStore::MoveToDeleted(std::string_view folderName) const {
-    const fs::path source = entryPath(folderName);
-    const fs::path deleted = folder() / kDeletedFolder;
-    try {
-        makeFolder(deleted);
-        for (int n = 1; n <= kMostMeetingsADay; ++n) {
-            const fs::path target =
-                deleted / (n == 1 ? std::string(folderName) : std::string(folderName) + "~" + std::to_string(n));
-            if (renameNoReplace(source, target)) {
-                syncFolder(deleted);
-                syncFolder(folder());
-                return target;
-            }
-        }
-        fail(std::string(folderName), EEXIST);
-    } catch (const THistoryFailure& failure) {
-        throw EFileCreateError("Cannot move \"" + source.string() + "\" to \"" + deleted.string() +
-                               "\". " + failure.reason);
+  const fs::path source = entryPath(folderName);
+  const fs::path deleted = folder() / kDeletedFolder;
+  try {
+    makeFolder(deleted);
+    for (int n = 1; n <= kMostMeetingsADay; ++n) {
+      const fs::path target =
+          deleted / (n == 1 ? std::string(folderName) : std::string(folderName) + "~" + std::to_string(n));
+      if (renameNoReplace(source, target)) {
+        syncFolder(deleted);
+        syncFolder(folder());
+        return target;
+      }
     }
+    fail(std::string(folderName), EEXIST);
+  } catch (const THistoryFailure& failure) {
+    throw EFileCreateError("Cannot move \"" + source.string() + "\" to \"" + deleted.string() + "\". " +
+                           failure.reason);
+  }
 }
 
 std::string historyWriteErrorText(const fs::path& where, const std::string& reason) {
-    return "The meeting could not be kept in the history folder \"" + where.string() + "\" (" + reason +
-           ").\r\n\r\nNothing was archived: this meeting's answers are still in place.";
+  return "The meeting could not be kept in the history folder \"" + where.string() + "\" (" + reason +
+         ").\r\n\r\nNothing was archived: this meeting's answers are still in place.";
 }
 
 }  // namespace duetto::workbook

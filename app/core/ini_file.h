@@ -24,46 +24,45 @@ namespace duetto::workbook {
 bool parseIniInteger(std::string_view text, int& value);
 
 class TIniFile {
-public:
-    // Reads `file` if it exists; a missing file is an empty INI. Throws EFileReadError if the
-    // file exists but cannot be read.
-    explicit TIniFile(std::filesystem::path file);
+ public:
+  // Reads `file` if it exists; a missing file is an empty INI. Throws EFileReadError if the
+  // file exists but cannot be read.
+  explicit TIniFile(std::filesystem::path file);
 
-    // An INI held in memory only (Save() needs a file name; use the other constructor).
-    static TIniFile FromText(std::string_view text);
+  // An INI held in memory only (Save() needs a file name; use the other constructor).
+  static TIniFile FromText(std::string_view text);
 
-    bool SectionExists(std::string_view section) const;
-    bool ValueExists(std::string_view section, std::string_view key) const;
+  bool SectionExists(std::string_view section) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
 
-    std::string ReadString(std::string_view section, std::string_view key,
-                           std::string_view defaultValue) const;
-    // The value as a decimal integer (optional sign, surrounding spaces allowed); anything
-    // else, or a missing key, gives `defaultValue`.
-    int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+  // The value as a decimal integer (optional sign, surrounding spaces allowed); anything
+  // else, or a missing key, gives `defaultValue`.
+  int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
 
-    // Changes the text in memory; Save() writes it.
-    void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    void WriteInteger(std::string_view section, std::string_view key, long long value);
+  // Changes the text in memory; Save() writes it.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, long long value);
 
-    // The whole file text as it would be saved.
-    std::string Text() const;
+  // The whole file text as it would be saved.
+  std::string Text() const;
 
-    // Replaces the file atomically with Text(). Throws EFileCreateError.
-    void Save() const;
+  // Replaces the file atomically with Text(). Throws EFileCreateError.
+  void Save() const;
 
-private:
-    struct Line {
-        std::string content;  // without the line ending
-        std::string ending;   // "\r\n", "\n", "\r" or "" (last line without a break)
-    };
-    TIniFile() = default;
-    void parse(std::string_view text);
-    // Index range [begin, end) of the first section named `section`: begin is the header line.
-    bool findSection(std::string_view section, size_t& begin, size_t& end) const;
-    bool findKey(size_t begin, size_t end, std::string_view key, size_t& line) const;
+ private:
+  struct Line {
+    std::string content;  // without the line ending
+    std::string ending;   // "\r\n", "\n", "\r" or "" (last line without a break)
+  };
+  TIniFile() = default;
+  void parse(std::string_view text);
+  // Index range [begin, end) of the first section named `section`: begin is the header line.
+  bool findSection(std::string_view section, size_t& begin, size_t& end) const;
+  bool findKey(size_t begin, size_t end, std::string_view key, size_t& line) const;
 
-    std::filesystem::path file_;
-    std::vector<Line> lines_;
+  std::filesystem::path file_;
+  std::vector<Line> lines_;
 };
 
 }  // namespace duetto::workbook

@@ -20,7 +20,7 @@ namespace duetto::workbook {
 // Status panel 1 while the answer editor is modified (one leading space), else empty.
 inline constexpr std::string_view kModifiedPanelText = " Modified";
 inline std::string modifiedPanelText(bool modified) {
-    return modified ? std::string(kModifiedPanelText) : std::string();
+  return modified ? std::string(kModifiedPanelText) : std::string();
 }
 
 // The Confirm Save question of SaveAnswer(true): title and text (buttons Yes and No).
@@ -33,54 +33,54 @@ inline constexpr std::string_view kSaveChangesText = "Save changes?";
 // set); otherwise if write, it writes the answer and clears the flag; then always
 // UpdateModifiedPanel(); then, if focusNext, focus "Next >>" (silently nothing if disabled).
 struct TSaveAnswerSteps {
-    bool askUser = false;
-    bool write = false;
-    bool focusNext = false;
+  bool askUser = false;
+  bool write = false;
+  bool focusNext = false;
 };
 TSaveAnswerSteps saveAnswerSteps(bool modified, bool ask, bool confirmSaveChecked);
 
 class TQuestionNavigator {
-public:
-    // Starts on question 1 with Next and Previous enabled (the controls' state as created),
-    // no list loaded.
-    TQuestionNavigator() = default;
+ public:
+  // Starts on question 1 with Next and Previous enabled (the controls' state as created),
+  // no list loaded.
+  TQuestionNavigator() = default;
 
-    // After LoadQuestions: `listSize` entries in questionList, `questionCount` as loaded.
-    // Keeps the current question; StartSession / File/New / Edit Questions call GoToFirst().
-    void SetQuestionList(int listSize, int questionCount);
+  // After LoadQuestions: `listSize` entries in questionList, `questionCount` as loaded.
+  // Keeps the current question; StartSession / File/New / Edit Questions call GoToFirst().
+  void SetQuestionList(int listSize, int questionCount);
 
-    int currentQuestion() const { return current_; }
-    bool nextEnabled() const { return nextEnabled_; }
-    bool previousEnabled() const { return previousEnabled_; }
+  int currentQuestion() const { return current_; }
+  bool nextEnabled() const { return nextEnabled_; }
+  bool previousEnabled() const { return previousEnabled_; }
 
-    // " Question <current> of <questionCount>".
-    std::string positionText() const;
+  // " Question <current> of <questionCount>".
+  std::string positionText() const;
 
-    // currentQuestion := 1 (no navigation update; call UpdateNavigation()).
-    void GoToFirst() { current_ = 1; }
+  // currentQuestion := 1 (no navigation update; call UpdateNavigation()).
+  void GoToFirst() { current_ = 1; }
 
-    // Status text from the counters; enables Next when listSize > current (never disables
-    // it); Previous enabled exactly when current > 1.
-    void UpdateNavigation();
+  // Status text from the counters; enables Next when listSize > current (never disables
+  // it); Previous enabled exactly when current > 1.
+  void UpdateNavigation();
 
-    // Steps 2-5 of Next (after the window's SaveAnswer(true)). Returns true when the view
-    // moved to a new question: the window then shows it and loads its answers. Runs
-    // UpdateNavigation itself when it moved; disables Next when current equals listSize.
-    bool Next();
+  // Steps 2-5 of Next (after the window's SaveAnswer(true)). Returns true when the view
+  // moved to a new question: the window then shows it and loads its answers. Runs
+  // UpdateNavigation itself when it moved; disables Next when current equals listSize.
+  bool Next();
 
-    // Steps 2-5 of Previous. Returns true when the view moved; disables Previous at 1.
-    bool Previous();
+  // Steps 2-5 of Previous. Returns true when the view moved; disables Previous at 1.
+  bool Previous();
 
-    // For the question text: the 0-based entry of questionList to show, or -1 when there is
-    // no such entry (the label then keeps its text).
-    int questionIndex() const;
+  // For the question text: the 0-based entry of questionList to show, or -1 when there is
+  // no such entry (the label then keeps its text).
+  int questionIndex() const;
 
-private:
-    int listSize_ = 0;
-    int count_ = 0;
-    int current_ = 1;
-    bool nextEnabled_ = true;
-    bool previousEnabled_ = true;
+ private:
+  int listSize_ = 0;
+  int count_ = 0;
+  int current_ = 1;
+  bool nextEnabled_ = true;
+  bool previousEnabled_ = true;
 };
 
 }  // namespace duetto::workbook

@@ -21,8 +21,8 @@ inline constexpr std::string_view kProgramFolderName = "duetto-meetings";
 
 // The parts of the environment the rule reads: $HOME and $XDG_DATA_HOME (empty when unset).
 struct TUserEnvironment {
-    std::string home;
-    std::string xdgDataHome;
+  std::string home;
+  std::string xdgDataHome;
 };
 // The running process's values; a missing $HOME falls back to the account's home folder.
 TUserEnvironment currentUserEnvironment();
@@ -46,16 +46,15 @@ std::filesystem::path userDataFolder(const TUserEnvironment& environment);
 bool isWritableFolder(const std::filesystem::path& folder);
 
 struct TProgramFolders {
-    std::filesystem::path documents;  // help/ and the manual
-    std::filesystem::path data;       // questions.txt, the answer files, userSettings.ini, temp.111
-    bool installed = false;
+  std::filesystem::path documents;  // help/ and the manual
+  std::filesystem::path data;       // questions.txt, the answer files, userSettings.ini, temp.111
+  bool installed = false;
 };
 
 // The rule above for an executable in `programDirectory`. `programDirectoryWritable` is asked
 // only for a folder that holds the program's help.
 TProgramFolders locateProgramFolders(const std::filesystem::path& programDirectory,
-                                     const TUserEnvironment& environment,
-                                     bool programDirectoryWritable);
+                                     const TUserEnvironment& environment, bool programDirectoryWritable);
 // The same for the running process.
 TProgramFolders locateProgramFolders();
 

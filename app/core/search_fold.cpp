@@ -13,141 +13,169 @@ namespace duetto::workbook {
 namespace {
 
 void appendUtf8(std::string& out, UChar32 c) {
-    char buffer[U8_MAX_LENGTH];
-    int32_t length = 0;
-    UBool error = false;
-    U8_APPEND(buffer, length, U8_MAX_LENGTH, c, error);
-    if (!error) out.append(buffer, static_cast<std::size_t>(length));
+  char buffer[U8_MAX_LENGTH];
+  int32_t length = 0;
+  UBool error = false;
+  U8_APPEND(buffer, length, U8_MAX_LENGTH, c, error);
+  if (!error) out.append(buffer, static_cast<std::size_t>(length));
 }
 
 // Letters and signs with no canonical decomposition that a reader still takes as plain
 // Latin letters or ASCII punctuation; `c` is already case folded.
 const char* latinExtra(UChar32 c) {
-    switch (c) {
-        case 0x00DF: return "ss";  // ß
-        case 0x00E6: return "ae";  // æ
-        case 0x0153: return "oe";  // œ
-        case 0x00F8: return "o";   // ø
-        case 0x0142: return "l";   // ł
-        case 0x0111: return "d";   // đ
-        case 0x0127: return "h";   // ħ
-        case 0x0131: return "i";   // dotless i
-        case 0x00FE: return "th";  // þ
-        case 0x00F0: return "d";   // ð
-        case 0x2018: case 0x2019: case 0x201A: case 0x2032: return "'";
-        case 0x201C: case 0x201D: case 0x201E: case 0x2033: return "\"";
-        case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: return "-";
-        case 0x00A0: case 0x202F: return " ";
-        default: return nullptr;
-    }
+  switch (c) {
+    case 0x00DF:
+      return "ss";  // ß
+    case 0x00E6:
+      return "ae";  // æ
+    case 0x0153:
+      return "oe";  // œ
+    case 0x00F8:
+      return "o";  // ø
+    case 0x0142:
+      return "l";  // ł
+    case 0x0111:
+      return "d";  // đ
+    case 0x0127:
+      return "h";  // ħ
+    case 0x0131:
+      return "i";  // dotless i
+    case 0x00FE:
+      return "th";  // þ
+    case 0x00F0:
+      return "d";  // ð
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x2032:
+      return "'";
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x2033:
+      return "\"";
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2212:
+      return "-";
+    case 0x00A0:
+    case 0x202F:
+      return " ";
+    default:
+      return nullptr;
+  }
 }
 
 bool isMark(UChar32 c) {
-    const int8_t type = u_charType(c);
-    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+  const int8_t type = u_charType(c);
+  return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
 bool isHangulSyllable(UChar32 c) { return c >= 0xAC00 && c <= 0xD7A3; }
 
 // Appends the folded form of one decomposed character.
 void appendFolded(std::string& out, UChar32 c) {
-    if (isMark(c)) return;
-    const UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-    if (const char* extra = latinExtra(folded)) {
-        out += extra;
-    } else {
-        appendUtf8(out, folded);
-    }
+  if (isMark(c)) return;
+  const UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+  if (const char* extra = latinExtra(folded)) {
+    out += extra;
+  } else {
+    appendUtf8(out, folded);
+  }
 }
 
 const UNormalizer2* nfd() {
-    static const UNormalizer2* instance = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        const UNormalizer2* n = unorm2_getNFDInstance(&status);
-        return U_SUCCESS(status) ? n : nullptr;
-    }();
-    return instance;
+  static const UNormalizer2* instance = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* n = unorm2_getNFDInstance(&status);
+    return U_SUCCESS(status) ? n : nullptr;
+  }();
+  return instance;
 }
 
 }  // namespace
 
 std::string foldForSearch(std::string_view utf8, std::vector<std::uint32_t>* origins) {
-    std::string out;
-    out.reserve(utf8.size());
-    if (origins) {
-        origins->clear();
-        origins->reserve(utf8.size() + 1);
-    }
-    const UNormalizer2* normalizer = nfd();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-    const auto length = static_cast<int32_t>(utf8.size());
-    int32_t i = 0;
-    while (i < length) {
-        const int32_t start = i;
-        const std::size_t before = out.size();
-        if (bytes[i] < 0x80) {
-            const char c = static_cast<char>(bytes[i++]);
-            out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  std::string out;
+  out.reserve(utf8.size());
+  if (origins) {
+    origins->clear();
+    origins->reserve(utf8.size() + 1);
+  }
+  const UNormalizer2* normalizer = nfd();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = static_cast<int32_t>(utf8.size());
+  int32_t i = 0;
+  while (i < length) {
+    const int32_t start = i;
+    const std::size_t before = out.size();
+    if (bytes[i] < 0x80) {
+      const char c = static_cast<char>(bytes[i++]);
+      out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    } else {
+      UChar32 c = 0;
+      U8_NEXT(bytes, i, length, c);
+      if (c >= 0) {
+        UChar decomposition[32];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t n = (normalizer && !isHangulSyllable(c))
+                              ? unorm2_getDecomposition(normalizer, c, decomposition, 32, &status)
+                              : -1;
+        if (n > 0 && U_SUCCESS(status)) {
+          for (int32_t k = 0; k < n;) {
+            UChar32 part = 0;
+            U16_NEXT(decomposition, k, n, part);
+            appendFolded(out, part);
+          }
         } else {
-            UChar32 c = 0;
-            U8_NEXT(bytes, i, length, c);
-            if (c >= 0) {
-                UChar decomposition[32];
-                UErrorCode status = U_ZERO_ERROR;
-                const int32_t n = (normalizer && !isHangulSyllable(c))
-                                      ? unorm2_getDecomposition(normalizer, c, decomposition, 32, &status)
-                                      : -1;
-                if (n > 0 && U_SUCCESS(status)) {
-                    for (int32_t k = 0; k < n;) {
-                        UChar32 part = 0;
-                        U16_NEXT(decomposition, k, n, part);
-                        appendFolded(out, part);
-                    }
-                } else {
-                    appendFolded(out, c);
-                }
-            }
+          appendFolded(out, c);
         }
-        if (origins) origins->insert(origins->end(), out.size() - before, static_cast<std::uint32_t>(start));
+      }
     }
-    if (origins) origins->push_back(static_cast<std::uint32_t>(utf8.size()));
-    return out;
+    if (origins) origins->insert(origins->end(), out.size() - before, static_cast<std::uint32_t>(start));
+  }
+  if (origins) origins->push_back(static_cast<std::uint32_t>(utf8.size()));
+  return out;
 }
 
-TTextRange originalRange(const std::vector<std::uint32_t>& origins, std::size_t begin,
-                         std::size_t end) {
-    if (origins.empty()) return {};
-    const std::size_t last = origins.size() - 1;  // the entry for the end of the text
-    begin = std::min(begin, last);
-    end = std::clamp(end, begin, last);
-    TTextRange range{origins[begin], origins[begin]};
-    if (end == begin) return range;
-    // The range ends where the next character that produced folded bytes starts, so that the
-    // last character is whole, with any dropped accents after it.
-    std::size_t next = end;
-    while (next < last && origins[next] == origins[end - 1]) ++next;
-    range.end = origins[next];
-    return range;
+TTextRange originalRange(const std::vector<std::uint32_t>& origins, std::size_t begin, std::size_t end) {
+  if (origins.empty()) return {};
+  const std::size_t last = origins.size() - 1;  // the entry for the end of the text
+  begin = std::min(begin, last);
+  end = std::clamp(end, begin, last);
+  TTextRange range{origins[begin], origins[begin]};
+  if (end == begin) return range;
+  // The range ends where the next character that produced folded bytes starts, so that the
+  // last character is whole, with any dropped accents after it.
+  std::size_t next = end;
+  while (next < last && origins[next] == origins[end - 1]) ++next;
+  range.end = origins[next];
+  return range;
 }
 
 std::vector<std::string> searchWords(std::string_view query) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    const std::string folded = foldForSearch(query);
-    while (i < folded.size()) {
-        while (i < folded.size() && (folded[i] == ' ' || folded[i] == '\t' || folded[i] == '\r' || folded[i] == '\n')) ++i;
-        std::size_t end = i;
-        while (end < folded.size() && folded[end] != ' ' && folded[end] != '\t' && folded[end] != '\r' &&
-               folded[end] != '\n') {
-            ++end;
-        }
-        if (end > i) {
-            std::string word = folded.substr(i, end - i);
-            if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
-        }
-        i = end;
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  const std::string folded = foldForSearch(query);
+  while (i < folded.size()) {
+    while (i < folded.size() &&
+           (folded[i] == ' ' || folded[i] == '\t' || folded[i] == '\r' || folded[i] == '\n'))
+      ++i;
+    std::size_t end = i;
+    while (end < folded.size() && folded[end] != ' ' && folded[end] != '\t' && folded[end] != '\r' &&
+           folded[end] != '\n') {
+      ++end;
     }
-    return words;
+    if (end > i) {
+      std::string word = folded.substr(i, end - i);
+      if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
+    }
+    i = end;
+  }
+  return words;
 }
 
 }  // namespace duetto::workbook

@@ -20,12 +20,11 @@ std::string foldForSearch(std::string_view utf8, std::vector<std::uint32_t>* ori
 // The byte range in the original text of the folded range [begin, end), given the origins of
 // foldForSearch; the range covers whole characters (with any accents that were dropped).
 struct TTextRange {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    friend bool operator==(const TTextRange&, const TTextRange&) = default;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  friend bool operator==(const TTextRange&, const TTextRange&) = default;
 };
-TTextRange originalRange(const std::vector<std::uint32_t>& origins, std::size_t begin,
-                         std::size_t end);
+TTextRange originalRange(const std::vector<std::uint32_t>& origins, std::size_t begin, std::size_t end);
 
 // The words of a search query, folded: split at spaces, tabs and line breaks; empty words
 // dropped; duplicates kept once.

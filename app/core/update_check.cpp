@@ -14,67 +14,65 @@ namespace {
 // Removes temp.111 when the check ends, whichever way it ends: the copy is of no use to
 // anyone afterwards, and a copy left by a failed run would only lie around.
 class TTempFileGuard {
-public:
-    explicit TTempFileGuard(std::filesystem::path path) : path_(std::move(path)) {}
-    TTempFileGuard(const TTempFileGuard&) = delete;
-    TTempFileGuard& operator=(const TTempFileGuard&) = delete;
-    ~TTempFileGuard() {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
+ public:
+  explicit TTempFileGuard(std::filesystem::path path) : path_(std::move(path)) {}
+  TTempFileGuard(const TTempFileGuard&) = delete;
+  TTempFileGuard& operator=(const TTempFileGuard&) = delete;
+  ~TTempFileGuard() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
 
-private:
-    std::filesystem::path path_;
+ private:
+  std::filesystem::path path_;
 };
 
 TUpdateCheckResult failed(std::string why) {
-    TUpdateCheckResult result;
-    result.status = TUpdateCheckStatus::ucFailed;
-    result.failure = std::move(why);
-    return result;
+  TUpdateCheckResult result;
+  result.status = TUpdateCheckStatus::ucFailed;
+  result.failure = std::move(why);
+  return result;
 }
 
 }  // namespace
 
 std::string versionFileUrl(std::string_view baseUrl) {
-    while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.remove_suffix(1);
-    return std::string(baseUrl) + std::string(kVersionFilePath);
+  while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.remove_suffix(1);
+  return std::string(baseUrl) + std::string(kVersionFilePath);
 }
 
 TUpdateCheckResult RunUpdateCheck(net::IHttpClient& client, std::string_view baseUrl,
                                   const std::filesystem::path& programDirectory,
-                                  std::string_view programVersion,
-                                  const net::TCancelFlag* cancel) {
-    const std::string url = versionFileUrl(baseUrl);
-    try {
-        const net::HttpResponse response = client.get(url, net::updateCheckHeaders(), cancel);
-        if (!net::isSuccessStatus(response.status)) {
-            return failed(url + ": the server answered with HTTP status " + std::to_string(response.status));
-        }
-        if (response.body.empty()) return {};
-
-        const std::filesystem::path temp = programDirectory / std::string(kUpdateTempFileName);
-        TTempFileGuard removeTemp(temp);
-        writeFileAtomically(temp, response.body + "\r\n");
-        const TIniFile versionFile(temp);
-        const std::string published = versionFile.ReadString(kVersionSection, kVersionKey, "");
-
-        TUpdateCheckResult result;
-        result.status = TUpdateCheckStatus::ucShowVersions;
-        result.nowVersion = std::string(kYourVersionPrefix) + std::string(programVersion);
-        result.curVersion =
-            std::string(kAvailableVersionPrefix) + codec::decodeCp1252ToUtf8(published);
-        return result;
-    } catch (const net::EHttpError& e) {
-        if (e.failure() == net::HttpFailure::fhCancelled) {
-            TUpdateCheckResult result;
-            result.status = TUpdateCheckStatus::ucCancelled;
-            return result;
-        }
-        return failed(url + ": " + e.what());
-    } catch (const std::exception& e) {
-        return failed(e.what());
+                                  std::string_view programVersion, const net::TCancelFlag* cancel) {
+  const std::string url = versionFileUrl(baseUrl);
+  try {
+    const net::HttpResponse response = client.get(url, net::updateCheckHeaders(), cancel);
+    if (!net::isSuccessStatus(response.status)) {
+      return failed(url + ": the server answered with HTTP status " + std::to_string(response.status));
     }
+    if (response.body.empty()) return {};
+
+    const std::filesystem::path temp = programDirectory / std::string(kUpdateTempFileName);
+    TTempFileGuard removeTemp(temp);
+    writeFileAtomically(temp, response.body + "\r\n");
+    const TIniFile versionFile(temp);
+    const std::string published = versionFile.ReadString(kVersionSection, kVersionKey, "");
+
+    TUpdateCheckResult result;
+    result.status = TUpdateCheckStatus::ucShowVersions;
+    result.nowVersion = std::string(kYourVersionPrefix) + std::string(programVersion);
+    result.curVersion = std::string(kAvailableVersionPrefix) + codec::decodeCp1252ToUtf8(published);
+    return result;
+  } catch (const net::EHttpError& e) {
+    if (e.failure() == net::HttpFailure::fhCancelled) {
+      TUpdateCheckResult result;
+      result.status = TUpdateCheckStatus::ucCancelled;
+      return result;
+    }
+    return failed(url + ": " + e.what());
+  } catch (const std::exception& e) {
+    return failed(e.what());
+  }
 }
 
 }  // namespace duetto::workbook

@@ -28,17 +28,17 @@ inline constexpr std::string_view kUpdateCheckFailedText =
     "Please check your internet\r\nconnection and try again.";
 
 enum class TUpdateCheckStatus {
-    ucShowVersions,  // show the update dialog with the two lines
-    ucNothing,       // the server sent an empty body: show nothing at all
-    ucFailed,        // no version file could be had: show kUpdateCheckFailedText
-    ucCancelled,     // the user cancelled the request: show nothing
+  ucShowVersions,  // show the update dialog with the two lines
+  ucNothing,       // the server sent an empty body: show nothing at all
+  ucFailed,        // no version file could be had: show kUpdateCheckFailedText
+  ucCancelled,     // the user cancelled the request: show nothing
 };
 
 struct TUpdateCheckResult {
-    TUpdateCheckStatus status = TUpdateCheckStatus::ucNothing;
-    std::string nowVersion;  // NOWVERSION, "Your Version: " + the program's version (UTF-8)
-    std::string curVersion;  // CURVERSION, "Currently Available Version: " + published (UTF-8)
-    std::string failure;     // for ucFailed: what went wrong, shown as the warning's details
+  TUpdateCheckStatus status = TUpdateCheckStatus::ucNothing;
+  std::string nowVersion;  // NOWVERSION, "Your Version: " + the program's version (UTF-8)
+  std::string curVersion;  // CURVERSION, "Currently Available Version: " + published (UTF-8)
+  std::string failure;     // for ucFailed: what went wrong, shown as the warning's details
 };
 
 // The full address of the version file for the maker's web address `baseUrl`
@@ -53,7 +53,6 @@ std::string versionFileUrl(std::string_view baseUrl);
 // request: ucCancelled.
 TUpdateCheckResult RunUpdateCheck(net::IHttpClient& client, std::string_view baseUrl,
                                   const std::filesystem::path& programDirectory,
-                                  std::string_view programVersion,
-                                  const net::TCancelFlag* cancel = nullptr);
+                                  std::string_view programVersion, const net::TCancelFlag* cancel = nullptr);
 
 }  // namespace duetto::workbook

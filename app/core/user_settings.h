@@ -20,17 +20,17 @@ namespace duetto::workbook {
 
 // The four details that head every agenda.
 struct TUserDetails {
-    std::string userName;
-    std::string jobTitle;
-    std::string companyName;
-    std::string lineManager;
-    friend bool operator==(const TUserDetails&, const TUserDetails&) = default;
+  std::string userName;
+  std::string jobTitle;
+  std::string companyName;
+  std::string lineManager;
+  friend bool operator==(const TUserDetails&, const TUserDetails&) = default;
 };
 
 // The program-wide values LoadUserSettings fills.
 struct TUserSettings {
-    TUserDetails details;
-    std::string confirmSave = "yes";  // as stored; only exactly "yes" checks Confirm Save
+  TUserDetails details;
+  std::string confirmSave = "yes";  // as stored; only exactly "yes" checks Confirm Save
 };
 
 // One flag per detail, in the order userName, jobTitle, companyName, lineManager.
@@ -39,65 +39,65 @@ using TDetailFlags = std::array<bool, 4>;
 // What LoadEachUserDetail found wrong: the details that are stored but do not decipher, and
 // the failure of the first of them ("Invalid file format"), empty when all deciphered.
 struct TDetailsReading {
-    TDetailFlags damaged{};
-    std::string error;
-    bool anyDamaged() const { return damaged != TDetailFlags{}; }
+  TDetailFlags damaged{};
+  std::string error;
+  bool anyDamaged() const { return damaged != TDetailFlags{}; }
 };
 
 // Whether the menu item Confirm Save starts checked: exactly "yes", case-sensitive.
 inline bool confirmSaveChecked(const TUserSettings& s) { return s.confirmSave == "yes"; }
 
 class TSettingsFile {
-public:
-    explicit TSettingsFile(std::filesystem::path programDirectory);
+ public:
+  explicit TSettingsFile(std::filesystem::path programDirectory);
 
-    std::filesystem::path path() const;  // <dir>/userSettings.ini
+  std::filesystem::path path() const;  // <dir>/userSettings.ini
 
-    // Writes the seven default lines ([User] with the four enciphered placeholder details,
-    // [Settings] confirmSave=yes), CR LF each, if the file does not exist. An existing file
-    // is never touched. Throws EFileCreateError.
-    void CreateDefaultSettings() const;
+  // Writes the seven default lines ([User] with the four enciphered placeholder details,
+  // [Settings] confirmSave=yes), CR LF each, if the file does not exist. An existing file
+  // is never touched. Throws EFileCreateError.
+  void CreateDefaultSettings() const;
 
-    // Reads the four stored details and confirmSave (default "yes") into `settings`, then
-    // deciphers the details in the order userName, jobTitle, companyName, lineManager, each
-    // result replacing its stored text. A missing key or an empty value is an empty detail.
-    // A stored value that does not decipher throws duetto::cipher::ECipherException
-    // ("Invalid file format") or the Base64 error: the details before it are deciphered, it
-    // and those after it keep their stored (enciphered) text, confirmSave is loaded. Throws
-    // EFileReadError if the file exists but cannot be read, or its folder cannot be looked
-    // into. The deciphering error keeps its fixed text and carries, as engine::ErrorDetails,
-    // the file's name and which value is damaged.
-    void LoadUserSettings(TUserSettings& settings) const;
+  // Reads the four stored details and confirmSave (default "yes") into `settings`, then
+  // deciphers the details in the order userName, jobTitle, companyName, lineManager, each
+  // result replacing its stored text. A missing key or an empty value is an empty detail.
+  // A stored value that does not decipher throws duetto::cipher::ECipherException
+  // ("Invalid file format") or the Base64 error: the details before it are deciphered, it
+  // and those after it keep their stored (enciphered) text, confirmSave is loaded. Throws
+  // EFileReadError if the file exists but cannot be read, or its folder cannot be looked
+  // into. The deciphering error keeps its fixed text and carries, as engine::ErrorDetails,
+  // the file's name and which value is damaged.
+  void LoadUserSettings(TUserSettings& settings) const;
 
-    // As LoadUserSettings, but one damaged detail does not hold back the others: every
-    // detail that deciphers is loaded, a damaged one is left empty and reported in the
-    // result instead of thrown. Throws EFileReadError if the file cannot be read.
-    TDetailsReading LoadEachUserDetail(TUserSettings& settings) const;
+  // As LoadUserSettings, but one damaged detail does not hold back the others: every
+  // detail that deciphers is loaded, a damaged one is left empty and reported in the
+  // result instead of thrown. Throws EFileReadError if the file cannot be read.
+  TDetailsReading LoadEachUserDetail(TUserSettings& settings) const;
 
-    // Enciphers and writes the four details, as typed (no trimming), to section User; a
-    // detail flagged in `keepStored` is not written, and the file keeps what it holds for it.
-    // Throws EFileCreateError (the file is then unchanged).
-    void SaveUserDetails(const TUserDetails& details, const TDetailFlags& keepStored = {}) const;
+  // Enciphers and writes the four details, as typed (no trimming), to section User; a
+  // detail flagged in `keepStored` is not written, and the file keeps what it holds for it.
+  // Throws EFileCreateError (the file is then unchanged).
+  void SaveUserDetails(const TUserDetails& details, const TDetailFlags& keepStored = {}) const;
 
-    // The Confirm Save menu item: writes confirmSave "yes" (checked) or "no".
-    void WriteConfirmSave(bool checked) const;
+  // The Confirm Save menu item: writes confirmSave "yes" (checked) or "no".
+  void WriteConfirmSave(bool checked) const;
 
-    // Writes Flags, ShowCmd, NormalPos ("%d,%d,%d,%d"), PixelsPerInch and Color, in that
-    // order, to section TMainForm.
-    void SaveWindowPlacement(const TWindowPlacement& placement) const;
+  // Writes Flags, ShowCmd, NormalPos ("%d,%d,%d,%d"), PixelsPerInch and Color, in that
+  // order, to section TMainForm.
+  void SaveWindowPlacement(const TWindowPlacement& placement) const;
 
-    // Reads section TMainForm and works out what to restore on `current`: nothing when the
-    // stored PixelsPerInch differs from the window's or NormalPos is missing or empty.
-    // Never throws for missing or malformed values.
-    TPlacementRestore RestoreWindowPlacement(const TCurrentWindow& current) const;
+  // Reads section TMainForm and works out what to restore on `current`: nothing when the
+  // stored PixelsPerInch differs from the window's or NormalPos is missing or empty.
+  // Never throws for missing or malformed values.
+  TPlacementRestore RestoreWindowPlacement(const TCurrentWindow& current) const;
 
-    // The History window's size, section THistoryForm (Width, Height in pixels); the other
-    // sections are left as they are. Reading gives nothing when it is missing or not a size.
-    void SaveHistoryWindowSize(int width, int height) const;
-    bool ReadHistoryWindowSize(int& width, int& height) const;
+  // The History window's size, section THistoryForm (Width, Height in pixels); the other
+  // sections are left as they are. Reading gives nothing when it is missing or not a size.
+  void SaveHistoryWindowSize(int width, int height) const;
+  bool ReadHistoryWindowSize(int& width, int& height) const;
 
-private:
-    std::filesystem::path dir_;
+ private:
+  std::filesystem::path dir_;
 };
 
 // The restore worked out from section TMainForm of `ini`; what

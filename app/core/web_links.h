@@ -13,19 +13,19 @@
 namespace duetto::workbook {
 
 enum class TWebLink {
-    wlHomePage,          // Help, "&Visit the Velmora web site..." and the About box's address
-    wlFaq,               // Help on the web, "Frequently Asked Questions"
-    wlTechnicalSupport,  // Help on the web, "Technical Support"
-    wlDownloadReader,    // Help on the web, "&Download Acrobat Reader"
-    wlDownloadPage,      // update dialog, "&Go to Download Web Site"
+  wlHomePage,          // Help, "&Visit the Velmora web site..." and the About box's address
+  wlFaq,               // Help on the web, "Frequently Asked Questions"
+  wlTechnicalSupport,  // Help on the web, "Technical Support"
+  wlDownloadReader,    // Help on the web, "&Download Acrobat Reader"
+  wlDownloadPage,      // update dialog, "&Go to Download Web Site"
 };
 
 enum class TWebSite { wsMaker, wsReaderVendor };
 
 struct TWebLinkEntry {
-    TWebLink link;
-    TWebSite site;
-    std::string_view path;  // appended to the site's address
+  TWebLink link;
+  TWebSite site;
+  std::string_view path;  // appended to the site's address
 };
 
 // The table of web destinations, one row per TWebLink.
@@ -33,8 +33,8 @@ std::span<const TWebLinkEntry> webLinks();
 
 // The two web sites' addresses, without a trailing slash.
 struct TWebAddresses {
-    std::string maker;
-    std::string readerVendor;
+  std::string maker;
+  std::string readerVendor;
 };
 // The addresses of the build settings.
 TWebAddresses defaultWebAddresses();

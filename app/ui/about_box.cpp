@@ -61,8 +61,8 @@ QPixmap TAboutBox::drawPicture(int width, int height) {
 
 TAboutBox::TAboutBox(const workbook::TAboutTexts& texts, std::filesystem::path programFile,
                      engine::TFormatSettings formats, engine::ILauncher& launcher, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       programFile_(std::move(programFile)),
       formats_(std::move(formats)),
       launcher_(launcher) {

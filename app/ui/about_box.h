@@ -37,8 +37,7 @@ class TAboutBox : public QDialog {
   // `programFile` is the executable whose modification time the build line shows; `formats`
   // are the system's date and time formats; `launcher` opens the home page.
   TAboutBox(const workbook::TAboutTexts& texts, std::filesystem::path programFile,
-            engine::TFormatSettings formats, engine::ILauncher& launcher,
-            QWidget* parent = nullptr);
+            engine::TFormatSettings formats, engine::ILauncher& launcher, QWidget* parent = nullptr);
 
   QLabel* appName() const { return appName_; }
   QLabel* version() const { return version_; }

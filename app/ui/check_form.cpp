@@ -106,8 +106,8 @@ QLabel* makeVersionLine(QWidget* parent, const char* name) {
 }  // namespace
 
 TCheckForm::TCheckForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("CheckForm"));
   setWindowTitle(QStringLiteral("Check For Updates"));
   makeWhite(this);
@@ -183,12 +183,12 @@ void TCheckForm::SetVersions(const QString& nowVersion, const QString& curVersio
     linesHeight += line->heightForWidth(width - margins.left() - margins.right() - scrollBar);
   }
   if (wanted > width) linesHeight += scrollBar;  // a word wider than the screen scrolls sideways
-  int fixedParts = 0;  // the banner, the two lines and the buttons
+  int fixedParts = 0;                            // the banner, the two lines and the buttons
   for (int i = 0; i < layout()->count(); ++i) {
     if (layout()->itemAt(i)->widget() != lines_) fixedParts += layout()->itemAt(i)->sizeHint().height();
   }
-  const int height = std::clamp(fixedParts + linesHeight, kFormSize.height(),
-                                std::max(kFormSize.height(), limit.height()));
+  const int height =
+      std::clamp(fixedParts + linesHeight, kFormSize.height(), std::max(kFormSize.height(), limit.height()));
   setFixedSize(width, height);
 }
 

@@ -20,10 +20,14 @@ QString shown(QString text) { return text.replace(QStringLiteral("\r\n"), QStrin
 
 QMessageBox::Icon toQt(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Error: return QMessageBox::Critical;
-    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Question:
+      return QMessageBox::Question;
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageIcon::Error:
+      return QMessageBox::Critical;
+    case MessageIcon::Information:
+      return QMessageBox::Information;
   }
   return QMessageBox::NoIcon;
 }

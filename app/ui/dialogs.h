@@ -40,8 +40,7 @@ class IDialogs {
 // QMessageBox and QFileDialog, parented to whichever window of the program is active.
 class QtDialogs final : public IDialogs {
  public:
-  Answer askYesNo(MessageIcon icon, const QString& title, const QString& text,
-                  Answer defaultAnswer) override;
+  Answer askYesNo(MessageIcon icon, const QString& title, const QString& text, Answer defaultAnswer) override;
   void showError(const QString& text, const QString& details = QString()) override;
   void showWarning(const QString& text, const QString& details = QString()) override;
   QString chooseSaveFileName(const QString& proposedName, const QString& defaultSuffix,

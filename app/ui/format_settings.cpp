@@ -19,9 +19,7 @@ void appendLiteral(std::u16string& out, const QString& text) {
 }
 
 // Letters of the toolkit's patterns with a meaning; every other letter is literal there.
-bool isPatternLetter(QChar c) {
-  return QStringLiteral("dMyhHmszapAPt").contains(c);
-}
+bool isPatternLetter(QChar c) { return QStringLiteral("dMyhHmszapAPt").contains(c); }
 
 std::u16string repeat(char16_t letter, qsizetype count) {
   return std::u16string(static_cast<std::size_t>(count), letter);
@@ -36,15 +34,23 @@ std::u16string field(QChar letter, qsizetype run) {
     return out;
   };
   switch (letter.unicode()) {
-    case u'd': return chunks(u'd', 4);
-    case u'M': return chunks(u'm', 4);
-    case u'y': return run >= 4 ? u"yyyy" : u"yy";
+    case u'd':
+      return chunks(u'd', 4);
+    case u'M':
+      return chunks(u'm', 4);
+    case u'y':
+      return run >= 4 ? u"yyyy" : u"yy";
     case u'h':
-    case u'H': return chunks(u'h', 2);
-    case u'm': return chunks(u'n', 2);
-    case u's': return chunks(u's', 2);
-    case u'z': return run >= 3 ? u"zzz" : u"z";
-    default: return {};
+    case u'H':
+      return chunks(u'h', 2);
+    case u'm':
+      return chunks(u'n', 2);
+    case u's':
+      return chunks(u's', 2);
+    case u'z':
+      return run >= 3 ? u"zzz" : u"z";
+    default:
+      return {};
   }
 }
 
@@ -104,8 +110,7 @@ std::u16string enginePattern(const QString& toolkitPattern) {
     if (!isPatternLetter(c) || c == QLatin1Char('p') || c == QLatin1Char('P')) {
       // Spaces, punctuation and letters without meaning are literal. Plain spaces and the
       // usual punctuation are written as they are; they mean nothing to the engine either.
-      if (c == QLatin1Char(' ') || c == QLatin1Char('.') || c == QLatin1Char(',') ||
-          c == QLatin1Char('-')) {
+      if (c == QLatin1Char(' ') || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('-')) {
         flush();
         out += static_cast<char16_t>(c.unicode());
       } else {

@@ -16,8 +16,7 @@
 
 namespace duetto::ui {
 
-TfrmEditQuestions::TfrmEditQuestions(workbook::TAnswerStore& store, IDialogs& dialogs,
-                                     QWidget* parent)
+TfrmEditQuestions::TfrmEditQuestions(workbook::TAnswerStore& store, IDialogs& dialogs, QWidget* parent)
     : QDialog(parent), store_(store), dialogs_(dialogs) {
   setObjectName(QStringLiteral("frmEditQuestions"));
   setWindowTitle(QStringLiteral(" Edit Questions"));
@@ -52,8 +51,8 @@ TfrmEditQuestions::TfrmEditQuestions(workbook::TAnswerStore& store, IDialogs& di
   bottomBar->setFixedHeight(41);
   auto* bar = new QHBoxLayout(bottomBar);
   bar->setContentsMargins(10, 0, 10, 0);
-  bar->addWidget(new QLabel(QStringLiteral("Please note: each question should be on a SINGLE LINE."),
-                            bottomBar));
+  bar->addWidget(
+      new QLabel(QStringLiteral("Please note: each question should be on a SINGLE LINE."), bottomBar));
   bar->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("&Cancel"), bottomBar);
   cancel->setObjectName(QStringLiteral("btnCancel"));

@@ -44,8 +44,8 @@ constexpr unsigned kWhite = 16777215;  // the window's background, 0x00BBGGRR
 
 }  // namespace
 
-TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs,
-                   TOutwardServices services, QWidget* parent)
+TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs, TOutwardServices services,
+                   QWidget* parent)
     : QMainWindow(parent),
       programDirectory_(std::move(dataFolder)),
       documentsFolder_(services.documentsFolder.empty() ? programDirectory_
@@ -79,10 +79,10 @@ TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs,
   frmSettings_ = new TfrmSettings(settingsFile_, userSettings_, dialogs_, this);
   checkForm_ = new TCheckForm(this);
   frmEditQuestions_ = new TfrmEditQuestions(store_, dialogs_, this);
-  aboutBox_ = new TAboutBox(workbook::aboutTexts(config::kVersion, webAddress_, *clock_),
-                            std::filesystem::path(QFile::encodeName(
-                                QCoreApplication::applicationFilePath()).toStdString()),
-                            formats_, *launcher_, this);
+  aboutBox_ = new TAboutBox(
+      workbook::aboutTexts(config::kVersion, webAddress_, *clock_),
+      std::filesystem::path(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()),
+      formats_, *launcher_, this);
   aboutBox_->ShowDataFolder(programDirectory_);
   helpViewer_ = new THelpViewer(*launcher_, this);
   historyWindow_ = new THistoryWindow(history_, settingsFile_, dialogs_, moveToTrash_, this);
@@ -221,38 +221,52 @@ void TfrmMain::BuildMenus() {
   QMenuBar* bar = menuBar();
 
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
-  named(AddCommand(file, QStringLiteral("&New"), &TfrmMain::FileNew, QKeySequence(Qt::CTRL | Qt::Key_N)), "actNew");
-  named(AddCommand(file, QStringLiteral("&Save"), &TfrmMain::FileSave, QKeySequence(Qt::CTRL | Qt::Key_S)), "actSave");
+  named(AddCommand(file, QStringLiteral("&New"), &TfrmMain::FileNew, QKeySequence(Qt::CTRL | Qt::Key_N)),
+        "actNew");
+  named(AddCommand(file, QStringLiteral("&Save"), &TfrmMain::FileSave, QKeySequence(Qt::CTRL | Qt::Key_S)),
+        "actSave");
   file->addSeparator();
   named(AddCommand(file, QStringLiteral("Save to &RTF"), &TfrmMain::PrintDoc), "actPrintDoc");
   named(AddCommand(file, QStringLiteral("Save to &PDF"), &TfrmMain::CreatePDF), "actCreatePDF");
   named(AddCommand(file, QStringLiteral("Save to &Markdown"), &TfrmMain::SaveMarkdown), "actSaveMarkdown");
   file->addSeparator();
   named(AddCommand(file, QStringLiteral("Past &Meetings..."), &TfrmMain::PastMeetings,
-                   QKeySequence(Qt::CTRL | Qt::Key_H)), "actPastMeetings");
+                   QKeySequence(Qt::CTRL | Qt::Key_H)),
+        "actPastMeetings");
   file->addSeparator();
   named(AddCommand(file, QStringLiteral("&User Details"), &TfrmMain::UserDetails), "actUserDetails");
   file->addSeparator();
-  named(AddCommand(file, QStringLiteral("E&xit"), &TfrmMain::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q)), "actExit");
+  named(AddCommand(file, QStringLiteral("E&xit"), &TfrmMain::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q)),
+        "actExit");
 
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-  named(AddCommand(edit, QStringLiteral("Cut"), &TfrmMain::Cut, QKeySequence(Qt::CTRL | Qt::Key_X)), "actCut");
-  named(AddCommand(edit, QStringLiteral("Copy"), &TfrmMain::Copy, QKeySequence(Qt::CTRL | Qt::Key_C)), "actCopy");
-  named(AddCommand(edit, QStringLiteral("Paste"), &TfrmMain::Paste, QKeySequence(Qt::CTRL | Qt::Key_V)), "actPaste");
+  named(AddCommand(edit, QStringLiteral("Cut"), &TfrmMain::Cut, QKeySequence(Qt::CTRL | Qt::Key_X)),
+        "actCut");
+  named(AddCommand(edit, QStringLiteral("Copy"), &TfrmMain::Copy, QKeySequence(Qt::CTRL | Qt::Key_C)),
+        "actCopy");
+  named(AddCommand(edit, QStringLiteral("Paste"), &TfrmMain::Paste, QKeySequence(Qt::CTRL | Qt::Key_V)),
+        "actPaste");
   edit->addSeparator();
-  named(AddCommand(edit, QStringLiteral("Copy Agenda as &Text"), &TfrmMain::CopyAgendaAsText), "actCopyAgendaAsText");
+  named(AddCommand(edit, QStringLiteral("Copy Agenda as &Text"), &TfrmMain::CopyAgendaAsText),
+        "actCopyAgendaAsText");
 
   QMenu* questions = bar->addMenu(QStringLiteral("&Questions"));
   actNextQuestion_ = named(AddCommand(questions, QStringLiteral("Next Question"), &TfrmMain::NextQuestion,
-                                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)), "actNextQuestion");
-  actPreviousQuestion_ = named(AddCommand(questions, QStringLiteral("Previous Question"), &TfrmMain::PreviousQuestion,
-                                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P)), "actPreviousQuestion");
+                                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)),
+                           "actNextQuestion");
+  actPreviousQuestion_ =
+      named(AddCommand(questions, QStringLiteral("Previous Question"), &TfrmMain::PreviousQuestion,
+                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P)),
+            "actPreviousQuestion");
   questions->addSeparator();
-  named(AddCommand(questions, QStringLiteral("&Edit Questions"), &TfrmMain::EditQuestions), "actEditQuestions");
+  named(AddCommand(questions, QStringLiteral("&Edit Questions"), &TfrmMain::EditQuestions),
+        "actEditQuestions");
 
   QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
-  named(AddCommand(tools, QStringLiteral("Check For Updates"), &TfrmMain::CheckForUpdates), "actCheckForUpdates");
-  named(AddCommand(tools, QStringLiteral("Open &Data Folder"), &TfrmMain::OpenDataFolder), "actOpenDataFolder");
+  named(AddCommand(tools, QStringLiteral("Check For Updates"), &TfrmMain::CheckForUpdates),
+        "actCheckForUpdates");
+  named(AddCommand(tools, QStringLiteral("Open &Data Folder"), &TfrmMain::OpenDataFolder),
+        "actOpenDataFolder");
   actConfirmSave_ = named(tools->addAction(QStringLiteral("Confirm Save")), "actConfirmSave");
   actConfirmSave_->setCheckable(true);
   actConfirmSave_->setChecked(true);  // as created, before the settings are loaded
@@ -265,10 +279,13 @@ void TfrmMain::BuildMenus() {
   help->addSeparator();
   QMenu* web = help->addMenu(QStringLiteral("Help on the web..."));
   named(AddCommand(web, QStringLiteral("Frequently Asked Questions"), &TfrmMain::HelpFaq), "actHelpFaq");
-  named(AddCommand(web, QStringLiteral("Technical Support"), &TfrmMain::HelpTechnicalSupport), "actHelpTechnicalSupport");
+  named(AddCommand(web, QStringLiteral("Technical Support"), &TfrmMain::HelpTechnicalSupport),
+        "actHelpTechnicalSupport");
   web->addSeparator();
-  named(AddCommand(web, QStringLiteral("&Download Acrobat Reader"), &TfrmMain::DownloadAcrobatReader), "actDownloadAcrobatReader");
-  named(AddCommand(help, QStringLiteral("&Visit the Velmora web site..."), &TfrmMain::VisitWebSite), "actVisitWebSite");
+  named(AddCommand(web, QStringLiteral("&Download Acrobat Reader"), &TfrmMain::DownloadAcrobatReader),
+        "actDownloadAcrobatReader");
+  named(AddCommand(help, QStringLiteral("&Visit the Velmora web site..."), &TfrmMain::VisitWebSite),
+        "actVisitWebSite");
   help->addSeparator();
   named(AddCommand(help, QStringLiteral("&About..."), &TfrmMain::About), "actAbout");
 }
@@ -388,8 +405,8 @@ void TfrmMain::UpdateModifiedPanel() {
 }
 
 bool TfrmMain::SaveAnswer(bool ask) {
-  const workbook::TSaveAnswerSteps steps = workbook::saveAnswerSteps(
-      Editor_->document()->isModified(), ask, actConfirmSave_->isChecked());
+  const workbook::TSaveAnswerSteps steps =
+      workbook::saveAnswerSteps(Editor_->document()->isModified(), ask, actConfirmSave_->isChecked());
   bool write = steps.write;
   if (write && steps.askUser) {
     const Answer answer = dialogs_.askYesNo(MessageIcon::Question, qs(workbook::kSaveChangesTitle),
@@ -517,8 +534,7 @@ void TfrmMain::SaveWindowPlacement() {
   if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
     if (normalGeometry().isValid()) normal = normalGeometry();
   }
-  placement.normalRect = {normal.x(), normal.y(), normal.x() + normal.width(),
-                          normal.y() + normal.height()};
+  placement.normalRect = {normal.x(), normal.y(), normal.x() + normal.width(), normal.y() + normal.height()};
   placement.pixelsPerInch = logicalDpiY();
   placement.color = kWhite;
   settingsFile_.SaveWindowPlacement(placement);
@@ -552,14 +568,19 @@ void TfrmMain::RestoreWindowPlacement() {
   const workbook::TPlacementRestore plan = settingsFile_.RestoreWindowPlacement(current);
   if (!plan.restore) return;
   if (plan.applyRect) {
-    setGeometry(plan.normalRect.left, plan.normalRect.top, plan.normalRect.width(),
-                plan.normalRect.height());
+    setGeometry(plan.normalRect.left, plan.normalRect.top, plan.normalRect.width(), plan.normalRect.height());
     KeepOnAScreen(*this);
   }
   switch (plan.showState) {
-    case TShowState::ssMinimized: setWindowState(Qt::WindowMinimized); break;
-    case TShowState::ssMaximized: setWindowState(Qt::WindowMaximized); break;
-    case TShowState::ssNormal: setWindowState(Qt::WindowNoState); break;
+    case TShowState::ssMinimized:
+      setWindowState(Qt::WindowMinimized);
+      break;
+    case TShowState::ssMaximized:
+      setWindowState(Qt::WindowMaximized);
+      break;
+    case TShowState::ssNormal:
+      setWindowState(Qt::WindowNoState);
+      break;
   }
 }
 

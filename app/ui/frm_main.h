@@ -68,8 +68,8 @@ class TfrmMain : public QMainWindow {
   // Creates the window (hidden) for the data files in `dataFolder`: builds the widgets,
   // creates the missing data files, loads the question list, creates the dialogs (hidden)
   // and applies the saved placement.
-  TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs,
-           TOutwardServices services = {}, QWidget* parent = nullptr);
+  TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs, TOutwardServices services = {},
+           QWidget* parent = nullptr);
   ~TfrmMain() override;
 
   // The program's help file, set at creation (program directory + "Duetto Meetings.hlp").
@@ -82,34 +82,34 @@ class TfrmMain : public QMainWindow {
   THistoryWindow* historyWindow() const { return historyWindow_; }
 
   // --- Commands of the window; each may throw, the wiring catches. ----------------------
-  void FileNew();              // File, "&New": archive the meeting (ArchiveMeeting)
-  void FileSave();             // File, "&Save": SaveAnswer(false)
-  void UserDetails();          // File, "&User Details"
-  void Exit();                 // File, "E&xit": close the window (closeEvent does the rest)
-  void Cut();                  // Edit: always on the answer editor
+  void FileNew();      // File, "&New": archive the meeting (ArchiveMeeting)
+  void FileSave();     // File, "&Save": SaveAnswer(false)
+  void UserDetails();  // File, "&User Details"
+  void Exit();         // File, "E&xit": close the window (closeEvent does the rest)
+  void Cut();          // Edit: always on the answer editor
   void Copy();
   void Paste();
-  void NextQuestion();         // Questions, "Next Question" and "Next >>"
-  void PreviousQuestion();     // Questions, "Previous Question" and "<< Previous"
-  void EditQuestions();        // Questions, "&Edit Questions"
+  void NextQuestion();             // Questions, "Next Question" and "Next >>"
+  void PreviousQuestion();         // Questions, "Previous Question" and "<< Previous"
+  void EditQuestions();            // Questions, "&Edit Questions"
   void ConfirmSave(bool checked);  // Tools, "Confirm Save" (after the click toggled it)
-  void PastMeetings();         // File, "Past &Meetings...": the History window
-  void CopyAgendaAsText();     // Edit, "Copy Agenda as Text"
+  void PastMeetings();             // File, "Past &Meetings...": the History window
+  void CopyAgendaAsText();         // Edit, "Copy Agenda as Text"
 
   // --- Commands of the agenda export, update check, help and web links. ---------------
   // They live in frm_main_outward.cpp.
-  void PrintDoc();             // File, "Save to &RTF"
-  void CreatePDF();            // File, "Save to &PDF"
-  void SaveMarkdown();         // File, "Save to &Markdown"
-  void CheckForUpdates();      // Tools, "Check For Updates"
-  void OpenDataFolder();       // Tools, "Open &Data Folder": the data folder in the file manager
-  void PdfUserManual();        // Help, "PDF User Manual"
-  void HelpContents();         // Help, "Help Contents"
-  void HelpFaq();              // Help on the web, "Frequently Asked Questions"
-  void HelpTechnicalSupport(); // Help on the web, "Technical Support"
-  void DownloadAcrobatReader();// Help on the web, "&Download Acrobat Reader"
-  void VisitWebSite();         // Help, "&Visit the Velmora web site..."
-  void About();                // Help, "&About..."
+  void PrintDoc();               // File, "Save to &RTF"
+  void CreatePDF();              // File, "Save to &PDF"
+  void SaveMarkdown();           // File, "Save to &Markdown"
+  void CheckForUpdates();        // Tools, "Check For Updates"
+  void OpenDataFolder();         // Tools, "Open &Data Folder": the data folder in the file manager
+  void PdfUserManual();          // Help, "PDF User Manual"
+  void HelpContents();           // Help, "Help Contents"
+  void HelpFaq();                // Help on the web, "Frequently Asked Questions"
+  void HelpTechnicalSupport();   // Help on the web, "Technical Support"
+  void DownloadAcrobatReader();  // Help on the web, "&Download Acrobat Reader"
+  void VisitWebSite();           // Help, "&Visit the Velmora web site..."
+  void About();                  // Help, "&About..."
 
   // --- Operations of the window. -----------------------------------------------------
   void ShowQuestion();

@@ -27,8 +27,8 @@ namespace duetto::ui {
 void TfrmMain::ExportAgenda(const char* extension) {
   const workbook::TChooseSaveFile chooseFile =
       [this](const workbook::TSaveFileRequest& request) -> std::optional<std::string> {
-    const QString chosen = dialogs_.chooseSaveFileName(
-        qs(request.proposedName), qs(request.defaultExtension), qs(request.filter));
+    const QString chosen = dialogs_.chooseSaveFileName(qs(request.proposedName), qs(request.defaultExtension),
+                                                       qs(request.filter));
     if (chosen.isEmpty()) return std::nullopt;
     return utf8(chosen);
   };

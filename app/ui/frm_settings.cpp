@@ -17,8 +17,8 @@ namespace duetto::ui {
 
 TfrmSettings::TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserSettings& settings,
                            IDialogs& dialogs, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       file_(file),
       settings_(settings),
       dialogs_(dialogs) {
@@ -106,17 +106,16 @@ void TfrmSettings::showEvent(QShowEvent* event) {
 
 void TfrmSettings::ShowUserDetails() {
   const std::array<QLineEdit*, 4> fields{userName_, jobTitle_, companyName_, lineManager_};
-  const std::array<const std::string*, 4> details{
-      &settings_.details.userName, &settings_.details.jobTitle, &settings_.details.companyName,
-      &settings_.details.lineManager};
+  const std::array<const std::string*, 4> details{&settings_.details.userName, &settings_.details.jobTitle,
+                                                  &settings_.details.companyName,
+                                                  &settings_.details.lineManager};
   for (size_t i = 0; i < fields.size(); ++i) {
     fields[i]->setText(qs(*details[i]));
     fields[i]->setPlaceholderText(unread_[i] ? QStringLiteral("Could not be read: type it again")
                                              : QString());
-    fields[i]->setToolTip(unread_[i] ? QStringLiteral(
-                                           "This detail in userSettings.ini could not be "
-                                           "deciphered. Type it again to replace it; left "
-                                           "empty, the stored value is kept as it is.")
+    fields[i]->setToolTip(unread_[i] ? QStringLiteral("This detail in userSettings.ini could not be "
+                                                      "deciphered. Type it again to replace it; left "
+                                                      "empty, the stored value is kept as it is.")
                                      : QString());
   }
 }

@@ -25,8 +25,8 @@ class TfrmSettings : public QDialog {
  public:
   // `settings` is the program-wide copy of the loaded details and option; every showing of
   // the dialog replaces it.
-  TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserSettings& settings,
-               IDialogs& dialogs, QWidget* parent);
+  TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserSettings& settings, IDialogs& dialogs,
+               QWidget* parent);
 
   // Puts the loaded details into the four fields; a field whose detail could not be read is
   // left empty with a note in it.

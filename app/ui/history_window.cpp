@@ -59,8 +59,10 @@ class THighlightDelegate final : public QStyledItemDelegate {
       context.palette.setColor(QPalette::Text, item.palette.color(QPalette::HighlightedText));
     }
     painter->save();
-    painter->translate(item.rect.topLeft() + QPoint(0, (item.rect.height() - static_cast<int>(document.size().height())) / 2));
-    painter->setClipRect(QRect(QPoint(0, -item.rect.height()), QSize(item.rect.width(), 3 * item.rect.height())));
+    painter->translate(item.rect.topLeft() +
+                       QPoint(0, (item.rect.height() - static_cast<int>(document.size().height())) / 2));
+    painter->setClipRect(
+        QRect(QPoint(0, -item.rect.height()), QSize(item.rect.width(), 3 * item.rect.height())));
     document.documentLayout()->draw(painter, context);
     painter->restore();
   }
@@ -81,7 +83,8 @@ QString hitHtml(const workbook::TSearchHit& hit) {
     if (mark.begin < at) continue;
     html += qs(hit.lineText.substr(at, mark.begin - at)).toHtmlEscaped();
     html += QStringLiteral("<b style=\"background-color:#ffe680;color:#000\">") +
-            qs(hit.lineText.substr(mark.begin, mark.end - mark.begin)).toHtmlEscaped() + QStringLiteral("</b>");
+            qs(hit.lineText.substr(mark.begin, mark.end - mark.begin)).toHtmlEscaped() +
+            QStringLiteral("</b>");
     at = mark.end;
   }
   html += qs(hit.lineText.substr(at)).toHtmlEscaped();
@@ -90,7 +93,8 @@ QString hitHtml(const workbook::TSearchHit& hit) {
 
 QString meetingCaption(const workbook::THistoryEntry& entry) {
   if (!entry.readable) {
-    return qs(entry.folderName) + QStringLiteral("  \u2014 unreadable (") + qs(entry.problem) + QStringLiteral(")");
+    return qs(entry.folderName) + QStringLiteral("  \u2014 unreadable (") + qs(entry.problem) +
+           QStringLiteral(")");
   }
   QString date = qs(entry.date.text());
   if (entry.sequence > 1) date += QStringLiteral(" (%1)").arg(entry.sequence);
@@ -99,9 +103,13 @@ QString meetingCaption(const workbook::THistoryEntry& entry) {
 
 }  // namespace
 
-THistoryWindow::THistoryWindow(const workbook::THistoryStore& history, const workbook::TSettingsFile& settings,
-                               IDialogs& dialogs, TMoveToTrash moveToTrash, QWidget* parent)
-    : QDialog(parent), history_(history), settings_(settings), dialogs_(dialogs),
+THistoryWindow::THistoryWindow(const workbook::THistoryStore& history,
+                               const workbook::TSettingsFile& settings, IDialogs& dialogs,
+                               TMoveToTrash moveToTrash, QWidget* parent)
+    : QDialog(parent),
+      history_(history),
+      settings_(settings),
+      dialogs_(dialogs),
       moveToTrash_(std::move(moveToTrash)) {
   if (!moveToTrash_) moveToTrash_ = [](const QString& path) { return QFile::moveToTrash(path); };
   setObjectName(QStringLiteral("frmHistory"));
@@ -170,13 +178,12 @@ THistoryWindow::THistoryWindow(const workbook::THistoryStore& history, const wor
   setTabOrder(viewer_, useAnswer_);
   setTabOrder(useAnswer_, close_);
 
-  for (QWidget* watched : {static_cast<QWidget*>(search_), static_cast<QWidget*>(meetings_),
-                           static_cast<QWidget*>(hits_)}) {
+  for (QWidget* watched :
+       {static_cast<QWidget*>(search_), static_cast<QWidget*>(meetings_), static_cast<QWidget*>(hits_)}) {
     watched->installEventFilter(this);
   }
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    runGuarded(dialogs_, [this, &text] { Search(text); });
-  });
+  connect(search_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { runGuarded(dialogs_, [this, &text] { Search(text); }); });
   connect(meetings_, &QListWidget::currentRowChanged, this, [this](int row) {
     runGuarded(dialogs_, [this, row] {
       if (row < 0) return;
@@ -228,8 +235,11 @@ void THistoryWindow::Reload(int question) {
       firstReadable = meetings_->count() - 1;
     }
   }
-  meetingCountText_ = readable == 1 ? QStringLiteral("1 past meeting") : QStringLiteral("%1 past meetings").arg(readable);
-  if (unreadable > 0) meetingCountText_ += QStringLiteral(", %1 unreadable folder%2 skipped").arg(unreadable).arg(unreadable == 1 ? "" : "s");
+  meetingCountText_ =
+      readable == 1 ? QStringLiteral("1 past meeting") : QStringLiteral("%1 past meetings").arg(readable);
+  if (unreadable > 0)
+    meetingCountText_ +=
+        QStringLiteral(", %1 unreadable folder%2 skipped").arg(unreadable).arg(unreadable == 1 ? "" : "s");
   viewer_->clear();
   shown_.clear();
   shownFolder_.clear();
@@ -314,8 +324,8 @@ void THistoryWindow::Search(const QString& text) {
   const QSignalBlocker block(hits_);
   hits_->clear();
   for (const workbook::TSearchHit& hit : hitData_) {
-    auto* item = new QListWidgetItem(qs(hit.folderName + "  Q" + std::to_string(hit.question) + "  " + hit.lineText),
-                                     hits_);
+    auto* item = new QListWidgetItem(
+        qs(hit.folderName + "  Q" + std::to_string(hit.question) + "  " + hit.lineText), hits_);
     item->setData(kHtmlRole, hitHtml(hit));
     item->setToolTip(qs(hit.questionText));
   }
@@ -350,12 +360,14 @@ void THistoryWindow::Highlight() {
       const std::string text = utf8(block.text());
       const std::string folded = workbook::foldForSearch(text, &origins);
       for (const std::string& word : words_) {
-        for (std::size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + word.size())) {
+        for (std::size_t at = folded.find(word); at != std::string::npos;
+             at = folded.find(word, at + word.size())) {
           const workbook::TTextRange range = workbook::originalRange(origins, at, at + word.size());
           QTextEdit::ExtraSelection selection;
           selection.cursor = QTextCursor(block);
           selection.cursor.setPosition(block.position() + utf16Offset(text, range.begin));
-          selection.cursor.setPosition(block.position() + utf16Offset(text, range.end), QTextCursor::KeepAnchor);
+          selection.cursor.setPosition(block.position() + utf16Offset(text, range.end),
+                                       QTextCursor::KeepAnchor);
           selection.format = mark;
           selections << selection;
         }
@@ -396,12 +408,13 @@ void THistoryWindow::DeleteMeeting() {
   if (item == nullptr || !(item->flags() & Qt::ItemIsSelectable)) return;
   const QString folder = item->data(kFolderRole).toString();
   // Enter chooses No: a meeting goes only on a deliberate Yes.
-  if (dialogs_.askYesNo(MessageIcon::Warning, QStringLiteral("Delete Past Meeting"),
-                         QStringLiteral("Delete the meeting of %1?\r\n\r\nIt goes to the desktop's trash (or, "
-                                        "where there is none, to the folder history/.deleted), from where it can "
-                                        "be brought back.")
-                             .arg(item->text().section(QStringLiteral("   "), 0, 0)),
-                        Answer::No) != Answer::Yes) {
+  if (dialogs_.askYesNo(
+          MessageIcon::Warning, QStringLiteral("Delete Past Meeting"),
+          QStringLiteral("Delete the meeting of %1?\r\n\r\nIt goes to the desktop's trash (or, "
+                         "where there is none, to the folder history/.deleted), from where it can "
+                         "be brought back.")
+              .arg(item->text().section(QStringLiteral("   "), 0, 0)),
+          Answer::No) != Answer::Yes) {
     return;
   }
   const QString path = QString::fromStdString(history_.entryPath(utf8(folder)).string());
@@ -419,7 +432,8 @@ bool THistoryWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   QListWidget* list = lists_->currentWidget() == hits_ ? hits_ : meetings_;
-  if (watched == search_ && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+  if (watched == search_ &&
+      (key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
     list->setFocus();
     if (list->currentRow() < 0 && list->count() > 0) list->setCurrentRow(0);
     return true;
@@ -428,7 +442,8 @@ bool THistoryWindow::eventFilter(QObject* watched, QEvent* event) {
     runGuarded(dialogs_, [this] { DeleteMeeting(); });
     return true;
   }
-  if ((watched == meetings_ || watched == hits_) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+  if ((watched == meetings_ || watched == hits_) &&
+      (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
     viewer_->setFocus();
     return true;
   }

@@ -80,8 +80,8 @@ class THistoryWindow : public QDialog {
   // The meeting on view: for each question, where its answer is in the viewer's text.
   struct TShownAnswer {
     int headingBlock = 0;
-    int firstBlock = 0;   // first block of the answer
-    int blockCount = 0;   // blocks of the answer (0 when empty)
+    int firstBlock = 0;  // first block of the answer
+    int blockCount = 0;  // blocks of the answer (0 when empty)
     QString text;
   };
   QString shownFolder_;

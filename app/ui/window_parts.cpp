@@ -62,8 +62,8 @@ TTextPanel::TTextPanel(QLabel* label, int minHeight, int maxLines, QWidget* pare
 
 void TTextPanel::FitText() {
   const QMargins margins = label_->contentsMargins();
-  const int limit = std::max(minHeight_, label_->fontMetrics().lineSpacing() * maxLines_ +
-                                             margins.top() + margins.bottom());
+  const int limit = std::max(
+      minHeight_, label_->fontMetrics().lineSpacing() * maxLines_ + margins.top() + margins.bottom());
   const int needed = label_->heightForWidth(width());
   setFixedHeight(std::clamp(needed, minHeight_, limit));
 }

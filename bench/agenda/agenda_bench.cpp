@@ -20,57 +20,58 @@ using namespace duetto::workbook;
 
 // A data folder with the ten default questions, `lines` answer lines each, and user details.
 class TMeetingFolder {
-public:
-    explicit TMeetingFolder(int lines) {
-        std::string pattern = (fs::temp_directory_path() / "duetto-agenda-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        TAnswerStore store(dir_);
-        store.CreateDefaultQuestions();
-        store.LoadQuestions();
-        for (int n = 1; n <= store.questionCount(); ++n) {
-            std::string answer;
-            for (int i = 1; i <= lines; ++i) {
-                answer += "Point " + std::to_string(i) + ": progress on the quarterly objectives, with the "
-                          "figures for the region and the next steps agreed with the team\n";
-            }
-            store.WriteAnswer(n, answer);
-        }
-        TSettingsFile settings(dir_);
-        settings.CreateDefaultSettings();
-        settings.SaveUserDetails({"Ann Example", "Team Leader", "Harbour Freight Ltd", "Bob Manager"});
+ public:
+  explicit TMeetingFolder(int lines) {
+    std::string pattern = (fs::temp_directory_path() / "duetto-agenda-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    TAnswerStore store(dir_);
+    store.CreateDefaultQuestions();
+    store.LoadQuestions();
+    for (int n = 1; n <= store.questionCount(); ++n) {
+      std::string answer;
+      for (int i = 1; i <= lines; ++i) {
+        answer += "Point " + std::to_string(i) +
+                  ": progress on the quarterly objectives, with the "
+                  "figures for the region and the next steps agreed with the team\n";
+      }
+      store.WriteAnswer(n, answer);
     }
-    ~TMeetingFolder() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& dir() const { return dir_; }
+    TSettingsFile settings(dir_);
+    settings.CreateDefaultSettings();
+    settings.SaveUserDetails({"Ann Example", "Team Leader", "Harbour Freight Ltd", "Bob Manager"});
+  }
+  ~TMeetingFolder() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  const fs::path& dir() const { return dir_; }
 
-private:
-    fs::path dir_;
+ private:
+  fs::path dir_;
 };
 
 void ExportAgendaBench(benchmark::State& state, const char* extension) {
-    TMeetingFolder meeting(static_cast<int>(state.range(0)));
-    TAnswerStore store(meeting.dir());
-    store.LoadQuestions();
-    TSettingsFile settingsFile(meeting.dir());
-    TUserSettings userSettings;
-    const std::string target = (meeting.dir() / "out").string();
-    int pages = 0;
-    for (auto _ : state) {
-        const TAgendaResult result = ExportAgenda(
-            extension, TAgendaSources{store, settingsFile, userSettings},
-            [&](const TSaveFileRequest&) { return std::optional<std::string>(target); },
-            [&](duetto::engine::TgtCustomDocumentEngine& engine) {
-                engine.OnBeforeEndDoc = [&](duetto::engine::TgtCustomDocumentEngine& e) { pages = e.PageCount(); };
-            });
-        if (result.outcome != TAgendaOutcome::Written) {
-            state.SkipWithError(result.errorDetail.c_str());
-            break;
-        }
+  TMeetingFolder meeting(static_cast<int>(state.range(0)));
+  TAnswerStore store(meeting.dir());
+  store.LoadQuestions();
+  TSettingsFile settingsFile(meeting.dir());
+  TUserSettings userSettings;
+  const std::string target = (meeting.dir() / "out").string();
+  int pages = 0;
+  for (auto _ : state) {
+    const TAgendaResult result = ExportAgenda(
+        extension, TAgendaSources{store, settingsFile, userSettings},
+        [&](const TSaveFileRequest&) { return std::optional<std::string>(target); },
+        [&](duetto::engine::TgtCustomDocumentEngine& engine) {
+          engine.OnBeforeEndDoc = [&](duetto::engine::TgtCustomDocumentEngine& e) { pages = e.PageCount(); };
+        });
+    if (result.outcome != TAgendaOutcome::Written) {
+      state.SkipWithError(result.errorDetail.c_str());
+      break;
     }
-    state.counters["pages"] = pages;
+  }
+  state.counters["pages"] = pages;
 }
 
 }  // namespace

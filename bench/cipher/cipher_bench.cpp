@@ -12,8 +12,8 @@ namespace {
 
 using duetto::cipher::TLbBlowfish;
 
-const std::array<std::string, 4> kDetails = {"Demo User", "Your Job Title Here",
-                                             "Your Company Name Here", "Your Line Manager Here"};
+const std::array<std::string, 4> kDetails = {"Demo User", "Your Job Title Here", "Your Company Name Here",
+                                             "Your Line Manager Here"};
 
 void SettingsSave(benchmark::State& state) {
   for (auto _ : state) {

@@ -67,8 +67,8 @@ void RecordAndRender(benchmark::State& state) {
     engine.EndDoc();
     items = engine.items;
   }
-  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages) * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(pages) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["items/page"] = static_cast<double>(items) / pages;
 }
 BENCHMARK(RecordAndRender)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -89,8 +89,9 @@ void AgendaPage(NullWriter& engine) {
 
 // `bytes` characters: ordinary words and blanks, or one word without any blank.
 std::u16string AnswerText(std::size_t bytes, bool words) {
-  static const std::u16string kWords[] = {u"the ", u"quarter ", u"delivered ", u"colleagues ", u"a ",
-                                          u"programme ", u"reduced ", u"requests ", u"on ", u"support "};
+  static const std::u16string kWords[] = {u"the ", u"quarter ",   u"delivered ", u"colleagues ",
+                                          u"a ",   u"programme ", u"reduced ",   u"requests ",
+                                          u"on ",  u"support "};
   std::u16string text;
   text.reserve(bytes);
   for (std::size_t i = 0; text.size() < bytes; ++i) {

@@ -25,46 +25,46 @@ namespace fs = std::filesystem;
 using namespace duetto::workbook;
 
 class TCorpusFolder {
-public:
-    explicit TCorpusFolder(int questions) {
-        std::string pattern = (fs::temp_directory_path() / "duetto-export-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        duetto::bench::WriteAgendaCorpus(questions, dir_);
-    }
-    ~TCorpusFolder() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& dir() const { return dir_; }
+ public:
+  explicit TCorpusFolder(int questions) {
+    std::string pattern = (fs::temp_directory_path() / "duetto-export-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    duetto::bench::WriteAgendaCorpus(questions, dir_);
+  }
+  ~TCorpusFolder() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  const fs::path& dir() const { return dir_; }
 
-private:
-    fs::path dir_;
+ private:
+  fs::path dir_;
 };
 
 void ExportCorpus(benchmark::State& state, const char* extension) {
-    TCorpusFolder corpus(static_cast<int>(state.range(0)));
-    TAnswerStore store(corpus.dir());
-    store.LoadQuestions();
-    TSettingsFile settingsFile(corpus.dir());
-    TUserSettings userSettings;
-    const std::string target = (corpus.dir() / "agenda").string();
-    int pages = 0;
-    for (auto _ : state) {
-        const TAgendaResult result = ExportAgenda(
-            extension, TAgendaSources{store, settingsFile, userSettings},
-            [&](const TSaveFileRequest&) { return std::optional<std::string>(target); },
-            [&](duetto::engine::TgtCustomDocumentEngine& engine) {
-                engine.OnBeforeEndDoc = [&](duetto::engine::TgtCustomDocumentEngine& e) { pages = e.PageCount(); };
-            });
-        if (result.outcome != TAgendaOutcome::Written) {
-            state.SkipWithError(result.errorDetail.c_str());
-            break;
-        }
+  TCorpusFolder corpus(static_cast<int>(state.range(0)));
+  TAnswerStore store(corpus.dir());
+  store.LoadQuestions();
+  TSettingsFile settingsFile(corpus.dir());
+  TUserSettings userSettings;
+  const std::string target = (corpus.dir() / "agenda").string();
+  int pages = 0;
+  for (auto _ : state) {
+    const TAgendaResult result = ExportAgenda(
+        extension, TAgendaSources{store, settingsFile, userSettings},
+        [&](const TSaveFileRequest&) { return std::optional<std::string>(target); },
+        [&](duetto::engine::TgtCustomDocumentEngine& engine) {
+          engine.OnBeforeEndDoc = [&](duetto::engine::TgtCustomDocumentEngine& e) { pages = e.PageCount(); };
+        });
+    if (result.outcome != TAgendaOutcome::Written) {
+      state.SkipWithError(result.errorDetail.c_str());
+      break;
     }
-    state.counters["pages"] = pages;
-    state.counters["per_page"] =
-        benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  }
+  state.counters["pages"] = pages;
+  state.counters["per_page"] =
+      benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
@@ -73,17 +73,17 @@ BENCHMARK_CAPTURE(ExportCorpus, pdf, "pdf")->Arg(10)->Arg(100)->Arg(1000)->Unit(
 BENCHMARK_CAPTURE(ExportCorpus, rtf, "rtf")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "--write-data") == 0) {
-        if (argc != 4 || std::atoi(argv[2]) < 1) {
-            std::cerr << "usage: " << argv[0] << " --write-data N DIR\n";
-            return 2;
-        }
-        duetto::bench::WriteAgendaCorpus(std::atoi(argv[2]), argv[3]);
-        return 0;
+  if (argc >= 2 && std::strcmp(argv[1], "--write-data") == 0) {
+    if (argc != 4 || std::atoi(argv[2]) < 1) {
+      std::cerr << "usage: " << argv[0] << " --write-data N DIR\n";
+      return 2;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    duetto::bench::WriteAgendaCorpus(std::atoi(argv[2]), argv[3]);
     return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

@@ -65,8 +65,9 @@ long PeakResidentKb() {
 
 void ReportDocument(benchmark::State& state, int pages, std::size_t fileBytes) {
   state.counters["pages"] = pages;
-  state.counters["per_page"] = benchmark::Counter(
-      static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_page"] =
+      benchmark::Counter(static_cast<double>(pages),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["file_bytes"] = static_cast<double>(fileBytes);
   state.counters["peak_rss_kb"] = static_cast<double>(PeakResidentKb());
 }

@@ -21,42 +21,42 @@ namespace duetto::pdf {
 class PdfObjectWriter;
 
 class TgtPDFCompositeFont {
-public:
-    // Opens the face; `objNum` is the number reserved for the Type0 font dictionary and
-    // `index` tells this font apart from the document's other composite fonts (its resource
-    // name "C<index>" and its subset tag). Throws std::runtime_error when the face cannot be
-    // opened.
-    TgtPDFCompositeFont(const engine::TFontFileMatch& file, int objNum, int index);
-    ~TgtPDFCompositeFont();
-    TgtPDFCompositeFont(const TgtPDFCompositeFont&) = delete;
-    TgtPDFCompositeFont& operator=(const TgtPDFCompositeFont&) = delete;
+ public:
+  // Opens the face; `objNum` is the number reserved for the Type0 font dictionary and
+  // `index` tells this font apart from the document's other composite fonts (its resource
+  // name "C<index>" and its subset tag). Throws std::runtime_error when the face cannot be
+  // opened.
+  TgtPDFCompositeFont(const engine::TFontFileMatch& file, int objNum, int index);
+  ~TgtPDFCompositeFont();
+  TgtPDFCompositeFont(const TgtPDFCompositeFont&) = delete;
+  TgtPDFCompositeFont& operator=(const TgtPDFCompositeFont&) = delete;
 
-    const engine::TFontFileMatch& File() const { return file_; }
-    int ObjNum() const { return objNum_; }
-    int Index() const { return index_; }
-    std::string ResourceName() const;  // "C<index>"
+  const engine::TFontFileMatch& File() const { return file_; }
+  int ObjNum() const { return objNum_; }
+  int Index() const { return index_; }
+  std::string ResourceName() const;  // "C<index>"
 
-    // Appends the four hexadecimal digits of the character's code; returns the advance of its
-    // glyph in 1/1000 of the font size.
-    int AppendCode(std::string& hex, char32_t cp);
+  // Appends the four hexadecimal digits of the character's code; returns the advance of its
+  // glyph in 1/1000 of the font size.
+  int AppendCode(std::string& hex, char32_t cp);
 
-    // Writes the Type0 font, its CIDFont, descriptor, font file, ToUnicode map and (TrueType)
-    // CIDToGIDMap. The face is embedded as a subset of the glyphs used.
-    void Write(PdfObjectWriter& writer, bool compress) const;
+  // Writes the Type0 font, its CIDFont, descriptor, font file, ToUnicode map and (TrueType)
+  // CIDToGIDMap. The face is embedded as a subset of the glyphs used.
+  void Write(PdfObjectWriter& writer, bool compress) const;
 
-private:
-    struct Face;
-    std::unique_ptr<Face> face_;
-    engine::TFontFileMatch file_;
-    int objNum_;
-    int index_;
-    struct Code {
-        char32_t character;
-        unsigned glyph;  // in the original face
-        int width;       // 1/1000 of the font size
-    };
-    std::map<char32_t, std::uint16_t> codeOf_;
-    std::map<std::uint16_t, Code> codes_;
+ private:
+  struct Face;
+  std::unique_ptr<Face> face_;
+  engine::TFontFileMatch file_;
+  int objNum_;
+  int index_;
+  struct Code {
+    char32_t character;
+    unsigned glyph;  // in the original face
+    int width;       // 1/1000 of the font size
+  };
+  std::map<char32_t, std::uint16_t> codeOf_;
+  std::map<std::uint16_t, Code> codes_;
 };
 
 }  // namespace duetto::pdf

@@ -21,7 +21,11 @@ class PdfObjectWriter;
 enum TgtEmbedTrueTypeFonts : std::uint8_t { etfNone = 0, etfFull = 1, etfSubset = 2 };
 
 enum TgtFontEncoding : std::uint8_t {
-    feWinAnsiEncoding, feMacRomanEncoding, feMacExpertEncoding, feStandardEncoding, fePDFDocEncoding
+  feWinAnsiEncoding,
+  feMacRomanEncoding,
+  feMacExpertEncoding,
+  feStandardEncoding,
+  fePDFDocEncoding
 };
 const char* FontEncodingName(TgtFontEncoding encoding);
 
@@ -42,71 +46,71 @@ inline constexpr std::uint8_t kFamilyDecorative = 0x50;
 // The text and outline metrics of one installed face at 1000 points, in whole pixels of the
 // screen, as a desktop font system reports them. Filled by MeasureFace.
 struct FaceMetrics {
-    bool found = false;            // a font file was found and read
-    bool trueType = false;         // outlines in a 'glyf' table
-    bool supportsCharset = false;  // the face has a character map for the requested charset
-    int tmAscent = 0;
-    int tmDescent = 0;
-    int tmAveCharWidth = 0;
-    int tmMaxCharWidth = 0;
-    int tmWeight = 400;
-    bool tmItalic = false;
-    std::uint8_t tmPitchAndFamily = 0;
-    int otmItalicAngle = 0;  // tenths of a degree
-    int otmsStrikeoutSize = 0;
-    int otmsStrikeoutPosition = 0;
-    int otmsUnderscoreSize = 0;
-    int otmsUnderscorePosition = 0;
-    std::array<int, 224> extents{};  // advance of each Windows-1252 character 32..255
-    engine::TFontFileMatch file;
+  bool found = false;            // a font file was found and read
+  bool trueType = false;         // outlines in a 'glyf' table
+  bool supportsCharset = false;  // the face has a character map for the requested charset
+  int tmAscent = 0;
+  int tmDescent = 0;
+  int tmAveCharWidth = 0;
+  int tmMaxCharWidth = 0;
+  int tmWeight = 400;
+  bool tmItalic = false;
+  std::uint8_t tmPitchAndFamily = 0;
+  int otmItalicAngle = 0;  // tenths of a degree
+  int otmsStrikeoutSize = 0;
+  int otmsStrikeoutPosition = 0;
+  int otmsUnderscoreSize = 0;
+  int otmsUnderscorePosition = 0;
+  std::array<int, 224> extents{};  // advance of each Windows-1252 character 32..255
+  engine::TFontFileMatch file;
 };
 
 // Measures the face that the font resolves to at 1000 points and `pixelsPerInch`.
 FaceMetrics MeasureFace(const engine::TFont& font, int pixelsPerInch);
 
 struct TgtFontBBox {
-    int left = -250, top = -200, right = 1000, bottom = 900;
+  int left = -250, top = -200, right = 1000, bottom = 900;
 };
 
 struct TgtPDFFontInfo {
-    int ObjNum = 0;
-    std::array<int, 224> Widths;  // Widths[c - 32], 1/1000 of the font size
-    int Flags = 0;
-    TgtFontBBox FontBBox;
-    int Ascent = 800;
-    int Descent = -200;
-    int CapHeight = 700;
-    int AvgWidth = 576;
-    int MaxWidth = 576;
-    int StemV = 0;
-    int ItalicAngle = 0;
-    int StrikeoutSize = 0;
-    int StrikeoutPosition = 0;
-    int UnderscoreSize = 0;
-    int UnderscorePosition = -1;
-    std::uint8_t Kind = 2;  // 0 TrueType, 1 device font, 2 other (a standard font)
-    std::uint8_t FixedPitch = 0;
+  int ObjNum = 0;
+  std::array<int, 224> Widths;  // Widths[c - 32], 1/1000 of the font size
+  int Flags = 0;
+  TgtFontBBox FontBBox;
+  int Ascent = 800;
+  int Descent = -200;
+  int CapHeight = 700;
+  int AvgWidth = 576;
+  int MaxWidth = 576;
+  int StemV = 0;
+  int ItalicAngle = 0;
+  int StrikeoutSize = 0;
+  int StrikeoutPosition = 0;
+  int UnderscoreSize = 0;
+  int UnderscorePosition = -1;
+  std::uint8_t Kind = 2;  // 0 TrueType, 1 device font, 2 other (a standard font)
+  std::uint8_t FixedPitch = 0;
 
-    // Initial values before measuring: size-dependent decorations from the font's size.
-    TgtPDFFontInfo(int objNum, const engine::TFont& font, int pixelsPerInch);
-    int Width(unsigned char c) const { return c < 32 ? 0 : Widths[c - 32]; }
+  // Initial values before measuring: size-dependent decorations from the font's size.
+  TgtPDFFontInfo(int objNum, const engine::TFont& font, int pixelsPerInch);
+  int Width(unsigned char c) const { return c < 32 ? 0 : Widths[c - 32]; }
 };
 
 class TgtPDFFont {
-public:
-    // Measures the font from `face` (MeasureFace of the same font).
-    TgtPDFFont(const engine::TFont& font, bool subset, int objNum, const FaceMetrics& face, int pixelsPerInch);
+ public:
+  // Measures the font from `face` (MeasureFace of the same font).
+  TgtPDFFont(const engine::TFont& font, bool subset, int objNum, const FaceMetrics& face, int pixelsPerInch);
 
-    std::string Name;  // PDF font name, e.g. "Arial,Bold"
-    bool Subset = false;
-    engine::TFont Font;
-    TgtPDFFontInfo Info;
-    engine::TFontFileMatch File;
-    bool HasFile = false;
-    std::bitset<256> UsedChars;  // Windows-1252 codes shown with this font (subset fonts)
+  std::string Name;  // PDF font name, e.g. "Arial,Bold"
+  bool Subset = false;
+  engine::TFont Font;
+  TgtPDFFontInfo Info;
+  engine::TFontFileMatch File;
+  bool HasFile = false;
+  std::bitset<256> UsedChars;  // Windows-1252 codes shown with this font (subset fonts)
 
-    // Notes the characters of a Windows-1252 text for the subset.
-    void RegisterUsedChars(std::string_view ansiText);
+  // Notes the characters of a Windows-1252 text for the subset.
+  void RegisterUsedChars(std::string_view ansiText);
 };
 
 // Whether the font's face name is in the exclude list (compared without regard to case).
@@ -116,10 +120,10 @@ bool IsExcludedFromEmbedding(const std::string& faceName, const std::vector<std:
 std::string TrueTypeFontName(const std::string& faceName, bool bold, bool italic);
 
 struct FontWriteOptions {
-    TgtFontEncoding encoding = feWinAnsiEncoding;
-    TgtEmbedTrueTypeFonts embed = etfNone;
-    const std::vector<std::string>* excludeList = nullptr;
-    bool compress = true;
+  TgtFontEncoding encoding = feWinAnsiEncoding;
+  TgtEmbedTrueTypeFonts embed = etfNone;
+  const std::vector<std::string>* excludeList = nullptr;
+  bool compress = true;
 };
 
 // The dictionary and descriptor bodies (without the font file), with the numbers given.
@@ -132,7 +136,8 @@ std::string BuildType1FontBody(const TgtPDFFont& font, int index, int descriptor
 std::string BuildType1DescriptorBody(const TgtPDFFont& font);
 
 // Writes the font dictionary, its descriptor and the optional font file of font `index`.
-void WriteFontObjects(PdfObjectWriter& writer, const TgtPDFFont& font, int index, const FontWriteOptions& options);
+void WriteFontObjects(PdfObjectWriter& writer, const TgtPDFFont& font, int index,
+                      const FontWriteOptions& options);
 
 // The bytes of the font file to embed: the whole file, or a subset of the used characters.
 // Throws std::runtime_error when the file cannot be read or subset.

@@ -13,8 +13,8 @@ namespace duetto::pdf {
 
 // The entries of an image object's dictionary (without /Length) and its stream bytes.
 struct TPdfImage {
-    std::string Dictionary;  // "/Type /XObject/Subtype /Image/Width ..."
-    std::string Data;
+  std::string Dictionary;  // "/Type /XObject/Subtype /Image/Width ..."
+  std::string Data;
 };
 
 // The image object of a graphic; nothing for a class the writer cannot draw (icons,

@@ -24,45 +24,45 @@ inline constexpr int kResourcesObject = 5;
 std::string ObjectReference(int number);
 
 class PdfObjectWriter {
-public:
-    // Writes into `out`; bytes are buffered and handed on in large pieces.
-    explicit PdfObjectWriter(std::ostream& out);
-    ~PdfObjectWriter();
-    PdfObjectWriter(const PdfObjectWriter&) = delete;
-    PdfObjectWriter& operator=(const PdfObjectWriter&) = delete;
+ public:
+  // Writes into `out`; bytes are buffered and handed on in large pieces.
+  explicit PdfObjectWriter(std::ostream& out);
+  ~PdfObjectWriter();
+  PdfObjectWriter(const PdfObjectWriter&) = delete;
+  PdfObjectWriter& operator=(const PdfObjectWriter&) = delete;
 
-    // Bytes written so far (the current size of the output).
-    std::uint64_t Size() const { return flushed_ + buffer_.size(); }
-    void Write(std::string_view bytes);
+  // Bytes written so far (the current size of the output).
+  std::uint64_t Size() const { return flushed_ + buffer_.size(); }
+  void Write(std::string_view bytes);
 
-    int ObjectCounter() const { return objectCounter_; }
-    int NextObjectNumber() { return ++objectCounter_; }
+  int ObjectCounter() const { return objectCounter_; }
+  int NextObjectNumber() { return ++objectCounter_; }
 
-    void RecordObjectOffset(std::uint64_t offset, int number) { offsets_.emplace_back(offset, number); }
-    const std::vector<std::pair<std::uint64_t, int>>& ObjectOffsets() const { return offsets_; }
+  void RecordObjectOffset(std::uint64_t offset, int number) { offsets_.emplace_back(offset, number); }
+  const std::vector<std::pair<std::uint64_t, int>>& ObjectOffsets() const { return offsets_; }
 
-    // "N 0 obj\r\n" + body + "\r\n" (+ "endobj\r\n" when closed); a body holding CR LF is
-    // wrapped as a dictionary "<<\r\n" + body + ">>". Records the object's offset first.
-    void WriteObject(std::string_view body, int number, bool closeWithEndobj);
-    // A stream object: dictionary body, then "stream\r\n" + data + "\r\nendstream\r\nendobj\r\n".
-    void WriteStreamObject(std::string_view body, int number, std::string_view data);
+  // "N 0 obj\r\n" + body + "\r\n" (+ "endobj\r\n" when closed); a body holding CR LF is
+  // wrapped as a dictionary "<<\r\n" + body + ">>". Records the object's offset first.
+  void WriteObject(std::string_view body, int number, bool closeWithEndobj);
+  // A stream object: dictionary body, then "stream\r\n" + data + "\r\nendstream\r\nendobj\r\n".
+  void WriteStreamObject(std::string_view body, int number, std::string_view data);
 
-    // The 17-byte header: "%PDF-1.4\r\n%" + four bytes above 127 + "\r\n".
-    void WriteHeader();
-    // Cross-reference table (0 to ObjectCounter, 20-byte lines) and trailer ending in "%%EOF".
-    // Numbers that were allocated but never written get a free entry. Returns the numbers
-    // that had no object, so the caller can tell.
-    std::vector<int> WriteXrefAndTrailer(std::string_view trailerBody);
+  // The 17-byte header: "%PDF-1.4\r\n%" + four bytes above 127 + "\r\n".
+  void WriteHeader();
+  // Cross-reference table (0 to ObjectCounter, 20-byte lines) and trailer ending in "%%EOF".
+  // Numbers that were allocated but never written get a free entry. Returns the numbers
+  // that had no object, so the caller can tell.
+  std::vector<int> WriteXrefAndTrailer(std::string_view trailerBody);
 
-    // Hands everything buffered to the output stream and flushes it.
-    void Flush();
+  // Hands everything buffered to the output stream and flushes it.
+  void Flush();
 
-private:
-    std::ostream& out_;
-    std::string buffer_;
-    std::uint64_t flushed_ = 0;
-    int objectCounter_ = 5;
-    std::vector<std::pair<std::uint64_t, int>> offsets_;
+ private:
+  std::ostream& out_;
+  std::string buffer_;
+  std::uint64_t flushed_ = 0;
+  int objectCounter_ = 5;
+  std::vector<std::pair<std::uint64_t, int>> offsets_;
 };
 
 // Wraps a body as WriteObject does, for building deferred objects in memory.

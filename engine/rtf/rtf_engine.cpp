@@ -79,9 +79,15 @@ void TgtRTFEngine::WriteCurrent(const std::string& text) {
   WriterState& s = State();
   switch (BandBeingRendered()) {
     case bandHeader:
-    case bandUnderlay: s.header += text; break;
-    case bandFooter: s.footer += text; break;
-    default: s.body += text; break;
+    case bandUnderlay:
+      s.header += text;
+      break;
+    case bandFooter:
+      s.footer += text;
+      break;
+    default:
+      s.body += text;
+      break;
   }
 }
 
@@ -129,10 +135,10 @@ void TgtRTFEngine::BeginDocument() {
 
   const TgtPageSettings& page = CurrentPageSettings();
   const std::pair<const char*, double> settings[] = {
-      {"\\paperw", page.WidthPx()},           {"\\paperh", page.HeightPx()},
-      {"\\margl", page.LeftMarginPx()},       {"\\margr", page.RightMarginPx()},
-      {"\\margt", page.TopMarginPx()},        {"\\margb", page.BottomMarginPx()},
-      {"\\headery", page.HeaderHeightPx()},   {"\\footery", page.FooterHeightPx()},
+      {"\\paperw", page.WidthPx()},         {"\\paperh", page.HeightPx()},
+      {"\\margl", page.LeftMarginPx()},     {"\\margr", page.RightMarginPx()},
+      {"\\margt", page.TopMarginPx()},      {"\\margb", page.BottomMarginPx()},
+      {"\\headery", page.HeaderHeightPx()}, {"\\footery", page.FooterHeightPx()},
   };
   for (const auto& [word, pixels] : settings) {
     b += word;
@@ -151,9 +157,9 @@ void TgtRTFEngine::BeginPage() {
   const TgtPageSettings& page = CurrentPageSettings();
   std::string& b = s.body;
   const std::pair<const char*, double> settings[] = {
-      {" \\sectd\\pgwsxn", page.WidthPx()},  {"\\pghsxn", page.HeightPx()},
-      {"\\marglsxn", page.LeftMarginPx()},   {"\\margrsxn", page.RightMarginPx()},
-      {"\\margtsxn", page.TopMarginPx()},    {"\\margbsxn", page.BottomMarginPx()},
+      {" \\sectd\\pgwsxn", page.WidthPx()}, {"\\pghsxn", page.HeightPx()},
+      {"\\marglsxn", page.LeftMarginPx()},  {"\\margrsxn", page.RightMarginPx()},
+      {"\\margtsxn", page.TopMarginPx()},   {"\\margbsxn", page.BottomMarginPx()},
   };
   for (const auto& [word, pixels] : settings) {
     b += word;
@@ -172,8 +178,10 @@ void TgtRTFEngine::BeginPage() {
   b += "\\sectdefaultcl\\pgbrdrhead\\pgbrdrfoot";
   const TgtBorder& border = PageBorder();
   const std::pair<bool, const char*> sides[] = {
-      {border.DrawLeft, "\\pgbrdrl"}, {border.DrawRight, "\\pgbrdrr"},
-      {border.DrawTop, "\\pgbrdrt"},  {border.DrawBottom, "\\pgbrdrb"},
+      {border.DrawLeft, "\\pgbrdrl"},
+      {border.DrawRight, "\\pgbrdrr"},
+      {border.DrawTop, "\\pgbrdrt"},
+      {border.DrawBottom, "\\pgbrdrb"},
   };
   for (const auto& [drawn, word] : sides) {
     if (!drawn) continue;

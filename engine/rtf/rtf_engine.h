@@ -64,8 +64,8 @@ class TgtRTFEngine : public engine::TgtCustomPlainsheetEngine {
                        double y2, double x3, double y3) override;
   void RenderEllipse(const engine::TPen& pen, const engine::TBrush& brush, double x1, double y1, double x2,
                      double y2) override;
-  void RenderPolygon(const std::vector<engine::TgtPoint>& points, int count, bool filled, const engine::TPen& pen,
-                     const engine::TBrush& brush) override;
+  void RenderPolygon(const std::vector<engine::TgtPoint>& points, int count, bool filled,
+                     const engine::TPen& pen, const engine::TBrush& brush) override;
   void RenderShapeBitmap(const engine::TBitmap& bitmap, double left, double top) override;
   void RenderPageBorder() override {}  // page borders are section properties, written by BeginPage
   void RenderTextItems(engine::TgtTextItemList& list) override;

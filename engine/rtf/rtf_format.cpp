@@ -38,14 +38,29 @@ std::string ShadingSpec(TRtfContext& context, const TBrush& brush) {
   if (engine::ColorToRGB(brush.Color) == 0xFFFFFF || brush.Style == engine::bsClear) return {};
   std::string out;
   switch (brush.Style) {
-    case engine::bsSolid: out = "\\chshdng10000"; break;
-    case engine::bsHorizontal: out = "\\chbgdkhoriz"; break;
-    case engine::bsVertical: out = "\\chbgdkvert"; break;
-    case engine::bsFDiagonal: out = "\\chbgdkbdiag"; break;
-    case engine::bsBDiagonal: out = "\\chbgdkfdiag"; break;
-    case engine::bsCross: out = "\\chbgdkcross"; break;
-    case engine::bsDiagCross: out = "\\chbgdkdcross"; break;
-    case engine::bsClear: break;
+    case engine::bsSolid:
+      out = "\\chshdng10000";
+      break;
+    case engine::bsHorizontal:
+      out = "\\chbgdkhoriz";
+      break;
+    case engine::bsVertical:
+      out = "\\chbgdkvert";
+      break;
+    case engine::bsFDiagonal:
+      out = "\\chbgdkbdiag";
+      break;
+    case engine::bsBDiagonal:
+      out = "\\chbgdkfdiag";
+      break;
+    case engine::bsCross:
+      out = "\\chbgdkcross";
+      break;
+    case engine::bsDiagCross:
+      out = "\\chbgdkdcross";
+      break;
+    case engine::bsClear:
+      break;
   }
   out += "\\chcfpat";
   AppendInt(out, context.ColorNumber(brush.Color));
@@ -54,10 +69,14 @@ std::string ShadingSpec(TRtfContext& context, const TBrush& brush) {
 
 const char* AlignmentSpec(std::uint8_t alignment) {
   switch (alignment) {
-    case 1: return "\\qr";
-    case 2: return "\\qc";
-    case 3: return "\\qj";
-    default: return "\\ql";
+    case 1:
+      return "\\qr";
+    case 2:
+      return "\\qc";
+    case 3:
+      return "\\qj";
+    default:
+      return "\\ql";
   }
 }
 
@@ -65,12 +84,23 @@ std::string BorderSpec(TRtfContext& context, TPenStyle style, double widthPixels
   std::string out;
   switch (style) {
     case engine::psSolid:
-    case engine::psInsideFrame: out = "\\brdrs"; break;
-    case engine::psDash: out = "\\brdrdash"; break;
-    case engine::psDot: out = "\\brdrdot"; break;
-    case engine::psDashDot: out = "\\brdrdashd"; break;
-    case engine::psDashDotDot: out = "\\brdrdashdd"; break;
-    case engine::psClear: break;
+    case engine::psInsideFrame:
+      out = "\\brdrs";
+      break;
+    case engine::psDash:
+      out = "\\brdrdash";
+      break;
+    case engine::psDot:
+      out = "\\brdrdot";
+      break;
+    case engine::psDashDot:
+      out = "\\brdrdashd";
+      break;
+    case engine::psDashDotDot:
+      out = "\\brdrdashdd";
+      break;
+    case engine::psClear:
+      break;
   }
   out += "\\brdrw";
   AppendInt(out, context.Twips(widthPixels));
@@ -82,12 +112,24 @@ std::string BorderSpec(TRtfContext& context, TPenStyle style, double widthPixels
 std::string DrawingPenSpec(const TRtfContext& context, const TPen& pen) {
   std::string out;
   switch (pen.Style) {
-    case engine::psDash: out = "\\dplinedash"; break;
-    case engine::psDot: out = "\\dplinedot"; break;
-    case engine::psDashDot: out = "\\dplinedado"; break;
-    case engine::psDashDotDot: out = "\\dplinedadodo"; break;
-    case engine::psClear: out = "\\dplinehollow"; break;
-    default: out = "\\dplinesolid"; break;
+    case engine::psDash:
+      out = "\\dplinedash";
+      break;
+    case engine::psDot:
+      out = "\\dplinedot";
+      break;
+    case engine::psDashDot:
+      out = "\\dplinedado";
+      break;
+    case engine::psDashDotDot:
+      out = "\\dplinedadodo";
+      break;
+    case engine::psClear:
+      out = "\\dplinehollow";
+      break;
+    default:
+      out = "\\dplinesolid";
+      break;
   }
   const std::uint32_t rgb = engine::ColorToRGB(pen.Color);
   out += "\\dplinecor";
@@ -105,14 +147,30 @@ std::string DrawingPenSpec(const TRtfContext& context, const TPen& pen) {
 std::string DrawingFillSpec(const TBrush& brush) {
   int pattern = 1;
   switch (brush.Style) {
-    case engine::bsSolid: pattern = 1; break;
-    case engine::bsClear: pattern = 0; break;
-    case engine::bsHorizontal: pattern = 14; break;
-    case engine::bsVertical: pattern = 15; break;
-    case engine::bsFDiagonal: pattern = 16; break;
-    case engine::bsBDiagonal: pattern = 17; break;
-    case engine::bsCross: pattern = 18; break;
-    case engine::bsDiagCross: pattern = 19; break;
+    case engine::bsSolid:
+      pattern = 1;
+      break;
+    case engine::bsClear:
+      pattern = 0;
+      break;
+    case engine::bsHorizontal:
+      pattern = 14;
+      break;
+    case engine::bsVertical:
+      pattern = 15;
+      break;
+    case engine::bsFDiagonal:
+      pattern = 16;
+      break;
+    case engine::bsBDiagonal:
+      pattern = 17;
+      break;
+    case engine::bsCross:
+      pattern = 18;
+      break;
+    case engine::bsDiagCross:
+      pattern = 19;
+      break;
   }
   const std::uint32_t rgb = engine::ColorToRGB(brush.Color);
   std::string out = "\\dpfillfgcr255\\dpfillfgcg255\\dpfillfgcb255\\dpfillbgcr";

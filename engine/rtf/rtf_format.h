@@ -32,7 +32,8 @@ std::string ShadingSpec(TRtfContext& context, const engine::TBrush& brush);
 const char* AlignmentSpec(std::uint8_t alignment);
 
 // Border style, "\brdrw" width in twips and "\brdrcf" colour number.
-std::string BorderSpec(TRtfContext& context, engine::TPenStyle style, double widthPixels, engine::TColor color);
+std::string BorderSpec(TRtfContext& context, engine::TPenStyle style, double widthPixels,
+                       engine::TColor color);
 
 // Line style, RGB and width of a drawing object's pen, ending in a blank.
 std::string DrawingPenSpec(const TRtfContext& context, const engine::TPen& pen);

@@ -21,7 +21,9 @@ struct TokenSpan {
   std::size_t length;
 };
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;
@@ -42,7 +44,8 @@ void AppendField(std::string& out, std::string_view token, int blue) {
   std::string lower(token);
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (!Contains(lower, "http:") && !Contains(lower, "ftp:") && !Contains(token, "@") && !Contains(token, ":\\")) {
+  if (!Contains(lower, "http:") && !Contains(lower, "ftp:") && !Contains(token, "@") &&
+      !Contains(token, ":\\")) {
     prefix = "http://";
   } else if (Contains(token, "@")) {
     prefix = "mailto:";
@@ -75,7 +78,8 @@ std::string LinkifyRtf(std::string_view encoded, TRtfColorRegistry& colors, cons
     if (token.empty() || token == u"\r\n" || position < 1) break;
     const auto start = static_cast<std::size_t>(position - 1);
     if (start + token.size() > encoded.size()) break;
-    if (spans.empty() || start >= spans.back().start + spans.back().length) spans.push_back({start, token.size()});
+    if (spans.empty() || start >= spans.back().start + spans.back().length)
+      spans.push_back({start, token.size()});
     position += static_cast<int>(token.size()) + 1;
   }
   if (spans.empty()) return std::string(encoded);

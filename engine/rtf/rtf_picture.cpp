@@ -18,7 +18,8 @@ std::vector<std::uint8_t> OpaqueRgb(const engine::TBitmap& bitmap) {
     const std::uint8_t* in = bitmap.Scanline(y);
     for (int x = 0; x < bitmap.Width(); ++x, in += 4) {
       const unsigned alpha = in[3];
-      for (int c = 0; c < 3; ++c) *out++ = static_cast<std::uint8_t>((in[c] * alpha + 255u * (255u - alpha) + 127u) / 255u);
+      for (int c = 0; c < 3; ++c)
+        *out++ = static_cast<std::uint8_t>((in[c] * alpha + 255u * (255u - alpha) + 127u) / 255u);
     }
   }
   return rgb;
@@ -80,15 +81,15 @@ std::string WrapInMetafile(const TRgbImage& image) {
   Put16(wmf, 9);       // header size in words
   Put16(wmf, 0x0300);  // version
   Put32(wmf, totalWords);
-  Put16(wmf, 0);       // objects
+  Put16(wmf, 0);  // objects
   Put32(wmf, stretchWords);
   Put16(wmf, 0);
   Put32(wmf, 5), Put16(wmf, 0x020B), Put16(wmf, 0), Put16(wmf, 0);  // SetWindowOrg(0, 0)
   Put32(wmf, 5), Put16(wmf, 0x020C), Put16(wmf, h), Put16(wmf, w);  // SetWindowExt
   Put32(wmf, stretchWords);
-  Put16(wmf, 0x0F43);        // StretchDIB
-  Put32(wmf, 0x00CC0020);    // SRCCOPY
-  Put16(wmf, 0);             // RGB colours
+  Put16(wmf, 0x0F43);                                          // StretchDIB
+  Put32(wmf, 0x00CC0020);                                      // SRCCOPY
+  Put16(wmf, 0);                                               // RGB colours
   Put16(wmf, h), Put16(wmf, w), Put16(wmf, 0), Put16(wmf, 0);  // source height, width, y, x
   Put16(wmf, h), Put16(wmf, w), Put16(wmf, 0), Put16(wmf, 0);  // destination height, width, y, x
   wmf += dib;
@@ -130,10 +131,18 @@ std::string PictureData(const engine::TGraphic& graphic, const TRtfPictureOption
   }
 
   switch (format) {
-    case engine::ifJPEG: kind = "\\jpegblip"; break;
-    case engine::ifPNG: kind = "\\pngblip"; break;
-    case engine::ifEMF: kind = "\\emfblip"; break;
-    default: kind = "\\wmetafile8"; break;
+    case engine::ifJPEG:
+      kind = "\\jpegblip";
+      break;
+    case engine::ifPNG:
+      kind = "\\pngblip";
+      break;
+    case engine::ifEMF:
+      kind = "\\emfblip";
+      break;
+    default:
+      kind = "\\wmetafile8";
+      break;
   }
 
   const double pictureWidth = graphic.Width(), pictureHeight = graphic.Height();

@@ -14,9 +14,9 @@ namespace duetto::rtf {
 struct TRtfPictureOptions {
   engine::TgtImageFormat format = engine::ifJPEG;
   int jpegQuality = 100;
-  bool binary = false;    // raw bytes after "\bin" instead of hexadecimal text
+  bool binary = false;  // raw bytes after "\bin" instead of hexadecimal text
   double twipsPerPixel = 15.0;
-  double widthPixels = 0;   // size on the page; 0 = the picture's own size
+  double widthPixels = 0;  // size on the page; 0 = the picture's own size
   double heightPixels = 0;
 };
 

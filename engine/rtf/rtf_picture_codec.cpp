@@ -32,8 +32,8 @@ struct FreeDeleter {
 
 // Runs the compressor; returns false (with the message filled in) when libjpeg failed. Holds
 // only trivially destructible locals, so the longjmp skips no destructor.
-bool CompressJpeg(const TRgbImage& image, int quality, JpegErrorManager& errors,
-                  unsigned char** buffer, unsigned long* size) {
+bool CompressJpeg(const TRgbImage& image, int quality, JpegErrorManager& errors, unsigned char** buffer,
+                  unsigned long* size) {
   jpeg_compress_struct cinfo;
   cinfo.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = JpegErrorExit;
@@ -52,7 +52,7 @@ bool CompressJpeg(const TRgbImage& image, int quality, JpegErrorManager& errors,
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(image.pixels + static_cast<std::size_t>(cinfo.next_scanline) *
-                                                          static_cast<std::size_t>(image.stride));
+                                                           static_cast<std::size_t>(image.stride));
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -78,7 +78,8 @@ void AppendPngChunk(std::string& out, const char* type, const std::string& data)
   out.append(type, 4);
   out += data;
   uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data() + typeStart), static_cast<uInt>(4 + data.size()));
+  crc =
+      crc32(crc, reinterpret_cast<const Bytef*>(out.data() + typeStart), static_cast<uInt>(4 + data.size()));
   AppendBigEndian(out, static_cast<std::uint32_t>(crc));
 }
 
@@ -103,20 +104,22 @@ std::string EncodePng(const TRgbImage& image) {
   raw.reserve((rowBytes + 1) * static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y) {
     raw += '\0';
-    raw.append(reinterpret_cast<const char*>(image.pixels + static_cast<std::size_t>(y) * image.stride), rowBytes);
+    raw.append(reinterpret_cast<const char*>(image.pixels + static_cast<std::size_t>(y) * image.stride),
+               rowBytes);
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packedSize, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-                static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                Z_BEST_COMPRESSION) != Z_OK)
     throw EPictureEncodeError("PNG compression failed");
   packed.resize(packedSize);
 
   std::string header;
   AppendBigEndian(header, static_cast<std::uint32_t>(image.width));
   AppendBigEndian(header, static_cast<std::uint32_t>(image.height));
-  header += '\x08';  // bit depth
-  header += '\x02';  // truecolour
+  header += '\x08';                // bit depth
+  header += '\x02';                // truecolour
   header += std::string(3, '\0');  // deflate, adaptive filtering, no interlace
 
   std::string out("\x89PNG\r\n\x1a\n", 8);

@@ -69,9 +69,7 @@ std::string EncodeRtfUnicode(std::u16string_view text) {
   return out;
 }
 
-bool UsesAnsiForm(int charset, int codePage) {
-  return charset == 0 || (charset == 1 && codePage == 1252);
-}
+bool UsesAnsiForm(int charset, int codePage) { return charset == 0 || (charset == 1 && codePage == 1252); }
 
 std::string EncodeRtfText(std::u16string_view text, int charset) {
   return UsesAnsiForm(charset) ? EncodeRtfAnsi(text) : EncodeRtfUnicode(text);
@@ -83,9 +81,8 @@ int CharsetForCodePage(int codePage) {
     int codePage;
   };
   static constexpr Entry kTable[] = {
-      {0, 1252},   {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},
-      {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
-      {204, 1251}, {222, 874},  {238, 1250}, {0, 1200},
+      {0, 1252},   {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950}, {161, 1253}, {162, 1254},
+      {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250}, {0, 1200},
   };
   for (const Entry& e : kTable)
     if (e.codePage == codePage) return e.charset;

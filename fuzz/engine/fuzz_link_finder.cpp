@@ -28,8 +28,8 @@ bool webChar(char16_t c) {
 
 // Letters (Latin letters beyond ASCII too), digits, "-", "." and "_".
 bool mailNameChar(char16_t c) {
-  return between(c, u'a', u'z') || between(c, u'A', u'Z') || between(c, u'0', u'9') || c == u'-' || c == u'.' ||
-         c == u'_' || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+  return between(c, u'a', u'z') || between(c, u'A', u'Z') || between(c, u'0', u'9') || c == u'-' ||
+         c == u'.' || c == u'_' || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
 }
 
 // Where `what` first occurs in `r` at or after `from`, or r.size().
@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (b >= 0x20 && b < 0x7F) {
       text += static_cast<char16_t>(b);
     } else {
-      text += b & 0x80 ? static_cast<char16_t>(0xB0 + (b & 0x7F)) : kAlphabet[b % (sizeof(kAlphabet) / 2 - 1)];
+      text +=
+          b & 0x80 ? static_cast<char16_t>(0xB0 + (b & 0x7F)) : kAlphabet[b % (sizeof(kAlphabet) / 2 - 1)];
     }
   }
   int position = data[0] % (text.size() + 2);

@@ -37,7 +37,8 @@ class Checker : public TgtCustomPlainsheetEngine {
   void RenderParagraphItem(TgtParagraphItem& item) override {
     for (std::size_t i = 0; i < item.Lines.size(); ++i) {
       std::u16string text = item.Lines[i];
-      while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) text.pop_back();
+      while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' '))
+        text.pop_back();
       while (!text.empty() && text.front() == u' ') text.erase(0, 1);
       const double limit = item.Width - (i == 0 ? item.TextFormatting.FirstLineIndentPx() : 0.0);
       if (text.size() > 1 && MeasureText(text, item.Font).cx > limit + 1e-6 && limit > 0) std::abort();
@@ -74,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     written += chunk;
     chunk.clear();
   };
-  static const char16_t kAlphabet[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789  \r\n.,-éü";
+  static const char16_t kAlphabet[] =
+      u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789  \r\n.,-éü";
   for (std::size_t i = 6; i < size; ++i) {
     if (data[i] == 0xFF) {
       flush();

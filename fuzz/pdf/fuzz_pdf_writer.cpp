@@ -20,7 +20,8 @@ namespace {
 long numberAt(const std::string& pdf, std::size_t at) {
   require(at < pdf.size() && pdf[at] >= '0' && pdf[at] <= '9');
   long value = 0;
-  while (at < pdf.size() && pdf[at] >= '0' && pdf[at] <= '9' && value < 1000000000) value = value * 10 + (pdf[at++] - '0');
+  while (at < pdf.size() && pdf[at] >= '0' && pdf[at] <= '9' && value < 1000000000)
+    value = value * 10 + (pdf[at++] - '0');
   return value;
 }
 
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writer.Compression().Enabled = input.ConsumeBool();
   writer.PDFPreferences().SetEmbedTrueTypeFonts(
       static_cast<pdf::TgtEmbedTrueTypeFonts>(input.ConsumeIntegralInRange(0, 2)));
-  writer.SetClock(std::make_shared<engine::TFixedClock>(engine::TLocalDateTime{2024, 3, 15, 14, 30, 0, 0, 5, -60}));
+  writer.SetClock(
+      std::make_shared<engine::TFixedClock>(engine::TLocalDateTime{2024, 3, 15, 14, 30, 0, 0, 5, -60}));
   writer.DocInfo().Title = fuzzing::randomText(input, 40);
   fuzzing::writeRandomDocument(input, writer);
   if (writer.EngineStatus() != engine::esEnded) return 0;

@@ -30,7 +30,8 @@ inline std::u16string randomText(FuzzedDataProvider& input, std::size_t limit) {
       text += static_cast<char16_t>(0x80 + (b - 0xA0) * 5);
     } else {
       static const char16_t kOthers[] = {u'\u20ac', u'\u0416', u'\u4e2d', u'\ufffd', 0xD83D, 0xDE00,
-                                         u'\u2013', u'(', u')', u'\\', u'\r', u'\n', u'<', u'%', u'{', u'}'};
+                                         u'\u2013', u'(',      u')',      u'\\',     u'\r',  u'\n',
+                                         u'<',      u'%',      u'{',      u'}'};
       text += kOthers[b - 0xF0];
     }
   }
@@ -51,8 +52,8 @@ inline void writeRandomDocument(FuzzedDataProvider& input, engine::TgtCustomDocu
   doc.Page().SetFooterHeight(input.ConsumeIntegralInRange(0, 40));
   doc.BeginDoc();
   if (!doc.DocumentActive()) return;
-  static const char* kFamilies[] = {"Arial", "Times New Roman", "Courier New", "DejaVu Sans", "Liberation Serif",
-                                    "No Such Family", ""};
+  static const char* kFamilies[] = {
+      "Arial", "Times New Roman", "Courier New", "DejaVu Sans", "Liberation Serif", "No Such Family", ""};
   for (int step = 0; step < 24 && input.remaining_bytes() > 0; ++step) {
     TFont& font = doc.Font();
     switch (input.ConsumeIntegralInRange(0, 9)) {
@@ -111,7 +112,8 @@ inline void writeRandomDocument(FuzzedDataProvider& input, engine::TgtCustomDocu
 inline void keepOutput(const std::string& bytes, const char* suffix) {
   const char* folder = std::getenv("DUETTO_FUZZ_KEEP");
   if (!folder) return;
-  const std::string name = std::string(folder) + "/" + std::to_string(std::hash<std::string>{}(bytes)) + suffix;
+  const std::string name =
+      std::string(folder) + "/" + std::to_string(std::hash<std::string>{}(bytes)) + suffix;
   std::ofstream(name, std::ios::binary) << bytes;
 }
 

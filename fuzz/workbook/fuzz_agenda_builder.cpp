@@ -27,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int settings = input.ConsumeIntegralInRange(0, 3);  // 0 none, 1 random bytes, 2-3 the default
   if (settings == 1) files["userSettings.ini"] = input.ConsumeRandomLengthString(400);
   for (int n = 1; n <= 4; ++n) {
-    if (input.ConsumeBool()) files["answer" + std::to_string(n) + "_this.txt"] = input.ConsumeRandomLengthString(900);
-    if (input.ConsumeBool()) files["answer" + std::to_string(n) + "_last.txt"] = input.ConsumeRandomLengthString(80);
+    if (input.ConsumeBool())
+      files["answer" + std::to_string(n) + "_this.txt"] = input.ConsumeRandomLengthString(900);
+    if (input.ConsumeBool())
+      files["answer" + std::to_string(n) + "_last.txt"] = input.ConsumeRandomLengthString(80);
   }
   if (settings >= 2) {
     TSettingsFile(folder.path()).CreateDefaultSettings();

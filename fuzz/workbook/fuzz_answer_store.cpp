@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store.LoadQuestions();
   const std::vector<std::string> list = store.questionList();
   // The byte-order mark of a UTF-8 file is not text; line breaks are the same bytes in both forms.
-  const std::string body =
-      questions.starts_with(duetto::codec::kUtf8Mark) ? questions.substr(duetto::codec::kUtf8Mark.size()) : questions;
+  const std::string body = questions.starts_with(duetto::codec::kUtf8Mark)
+                               ? questions.substr(duetto::codec::kUtf8Mark.size())
+                               : questions;
   require(list.size() == lineCount(withCrLf(body)));
 
   std::string text;
@@ -77,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(store.questionList() == list);
 
   const TStoredAnswers answers = store.LoadAnswers(1);
-  require(answers.lastCaption == (answers.lastText.empty() ? kNoPreviousEntryCaption
-                                                           : kLastTimeCaption));
+  require(answers.lastCaption == (answers.lastText.empty() ? kNoPreviousEntryCaption : kLastTimeCaption));
   require(withLastFile || answers.lastText.empty());
   store.WriteAnswer(1, answers.thisText);
   if (!thisAnswer.starts_with(duetto::codec::kUtf8Mark)) {

@@ -36,9 +36,7 @@ bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 // Names a caller may write: one line, no blanks around, and nothing that makes the written
 // line mean something else (a ']' closing the header early, an '=' inside the key, a key
 // that reads as a comment or a header).
-bool writableSection(std::string_view s) {
-  return !hasLineBreak(s) && s.find(']') == s.npos && trim(s) == s;
-}
+bool writableSection(std::string_view s) { return !hasLineBreak(s) && s.find(']') == s.npos && trim(s) == s; }
 bool writableKey(std::string_view k) {
   return !hasLineBreak(k) && k.find('=') == k.npos && trim(k) == k &&
          (k.empty() || (k.front() != ';' && k.front() != '#' && k.front() != '['));
@@ -163,8 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeAndCheck(ini, names, {section, key}, value);
 
     ini.WriteInteger(section, key, number);
-    const bool fits = number >= std::numeric_limits<int>::min() &&
-                      number <= std::numeric_limits<int>::max();
+    const bool fits = number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
     require(ini.ReadInteger(section, key, 7) == (fits ? static_cast<int>(number) : 7));
   }
 

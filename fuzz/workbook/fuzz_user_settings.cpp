@@ -19,9 +19,8 @@ using duetto::workbook::fuzzing::require;
 namespace {
 
 bool samePlan(const TPlacementRestore& a, const TPlacementRestore& b) {
-  return a.restore == b.restore && a.stopCentring == b.stopCentring &&
-         a.applyRect == b.applyRect && a.normalRect == b.normalRect && a.flags == b.flags &&
-         a.showState == b.showState;
+  return a.restore == b.restore && a.stopCentring == b.stopCentring && a.applyRect == b.applyRect &&
+         a.normalRect == b.normalRect && a.flags == b.flags && a.showState == b.showState;
 }
 
 TPlacementRestore restoreChecked(const TSettingsFile& settings, const TCurrentWindow& window) {
@@ -64,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.resizable = !input.ConsumeBool();
   TWindowPlacement placement;
   placement.flags = input.ConsumeIntegral<int>();
-  placement.showState = input.PickValueInArray(
-      {TShowState::ssNormal, TShowState::ssMinimized, TShowState::ssMaximized});
+  placement.showState =
+      input.PickValueInArray({TShowState::ssNormal, TShowState::ssMinimized, TShowState::ssMaximized});
   placement.normalRect = {input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>(),
                           input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>()};
   placement.pixelsPerInch = window.pixelsPerInch;

@@ -12,67 +12,73 @@ namespace {
 // The small meeting with an answer full of characters Markdown takes as markup, addresses that
 // must stay as they are, and a question written without a number.
 TMeeting MarkupMeeting() {
-    TMeeting m = SmallMeeting();
-    m.questions.push_back("Any *other* business?");
-    m.thisAnswers[3] = "# not a heading\r\n- not a list, *not bold*, _not italic_\r\n12. not a numbered item\r\n"
-                       "See https://wiki.example/team_notes?id=4 or mail bob_smith@example.com\r\n"
-                       "    four spaces, not code\r\n<b>tags</b> and C:\\shared\\plan [draft]\r\n\r\n\r\n"
-                       "Caf\xE9 \x93quoted\x94 \x80" "5";
-    return m;
+  TMeeting m = SmallMeeting();
+  m.questions.push_back("Any *other* business?");
+  m.thisAnswers[3] =
+      "# not a heading\r\n- not a list, *not bold*, _not italic_\r\n12. not a numbered item\r\n"
+      "See https://wiki.example/team_notes?id=4 or mail bob_smith@example.com\r\n"
+      "    four spaces, not code\r\n<b>tags</b> and C:\\shared\\plan [draft]\r\n\r\n\r\n"
+      "Caf\xE9 \x93quoted\x94 \x80"
+      "5";
+  return m;
 }
 
 TAgendaContent ContentOf(const TMeeting& meeting, const fs::path& dir) {
-    StoreMeeting(dir, meeting);
-    TAnswerStore store(dir);
-    store.LoadQuestions();
-    TSettingsFile settingsFile(dir);
-    TUserSettings userSettings;
-    settingsFile.LoadUserSettings(userSettings);
-    return CurrentMeetingContent({store, settingsFile, userSettings})(FixedMoment(), engine::TFormatSettings{});
+  StoreMeeting(dir, meeting);
+  TAnswerStore store(dir);
+  store.LoadQuestions();
+  TSettingsFile settingsFile(dir);
+  TUserSettings userSettings;
+  settingsFile.LoadUserSettings(userSettings);
+  return CurrentMeetingContent({store, settingsFile, userSettings})(FixedMoment(), engine::TFormatSettings{});
 }
 
 TEST(AgendaText, ContentModelHoldsWhatThePdfShows) {
-    TempFolder data;
-    const TAgendaContent content = ContentOf(SmallMeeting(), data.path());
-    EXPECT_EQ(content.preparedBy, "Prepared By: Zo\xC3\xAB Example");
-    EXPECT_EQ(content.jobAndCompany, "Team Leader, Harbour Freight Ltd");
-    EXPECT_EQ(content.date, "Date: 05/03/2026");
-    ASSERT_EQ(content.questions.size(), 3u);
-    EXPECT_EQ(content.questions[1].answerLines, (std::vector<std::string>{"Quarterly report", "", "Supplier review"}));
-    // The question added without an answer file keeps its heading and has no lines.
-    EXPECT_EQ(content.questions[2].text, "11. Anything else?");
-    EXPECT_TRUE(content.questions[2].answerLines.empty());
+  TempFolder data;
+  const TAgendaContent content = ContentOf(SmallMeeting(), data.path());
+  EXPECT_EQ(content.preparedBy, "Prepared By: Zo\xC3\xAB Example");
+  EXPECT_EQ(content.jobAndCompany, "Team Leader, Harbour Freight Ltd");
+  EXPECT_EQ(content.date, "Date: 05/03/2026");
+  ASSERT_EQ(content.questions.size(), 3u);
+  EXPECT_EQ(content.questions[1].answerLines,
+            (std::vector<std::string>{"Quarterly report", "", "Supplier review"}));
+  // The question added without an answer file keeps its heading and has no lines.
+  EXPECT_EQ(content.questions[2].text, "11. Anything else?");
+  EXPECT_TRUE(content.questions[2].answerLines.empty());
 }
 
 TEST(AgendaText, MarkdownOfAFixtureAgendaMatchesItsGoldenFile) {
-    TempFolder data;
-    ExpectMatchesGolden("markup_meeting.md", agendaMarkdown(ContentOf(MarkupMeeting(), data.path())));
+  TempFolder data;
+  ExpectMatchesGolden("markup_meeting.md", agendaMarkdown(ContentOf(MarkupMeeting(), data.path())));
 }
 
 TEST(AgendaText, PlainTextKeepsTheLinesAsTheyAre) {
-    TempFolder data;
-    const std::string text = agendaPlainText(ContentOf(MarkupMeeting(), data.path()));
-    const std::string expectedStart =
-        "****************************************************************\n"
-        "Duetto Meeting Agenda\n"
-        "Prepared By: Zo\xC3\xAB Example\n"
-        "Team Leader, Harbour Freight Ltd\n"
-        "Line Manager: Bob Manager\n"
-        "Date: 05/03/2026\n"
-        "****************************************************************\n"
-        "\n"
-        "1. What do I particularly want to discuss?\n"
-        "Budget for the training course\n"
-        "Hand-over of the Leeds account\n"
-        "\n"
-        "4. What didn't get done?\n"
-        "Quarterly report\n"
-        "\n"
-        "Supplier review\n";
-    EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart);
-    EXPECT_NE(text.find("\n- not a list, *not bold*, _not italic_\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nCaf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC" "5\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("More tools available at"), std::string::npos);
+  TempFolder data;
+  const std::string text = agendaPlainText(ContentOf(MarkupMeeting(), data.path()));
+  const std::string expectedStart =
+      "****************************************************************\n"
+      "Duetto Meeting Agenda\n"
+      "Prepared By: Zo\xC3\xAB Example\n"
+      "Team Leader, Harbour Freight Ltd\n"
+      "Line Manager: Bob Manager\n"
+      "Date: 05/03/2026\n"
+      "****************************************************************\n"
+      "\n"
+      "1. What do I particularly want to discuss?\n"
+      "Budget for the training course\n"
+      "Hand-over of the Leeds account\n"
+      "\n"
+      "4. What didn't get done?\n"
+      "Quarterly report\n"
+      "\n"
+      "Supplier review\n";
+  EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart);
+  EXPECT_NE(text.find("\n- not a list, *not bold*, _not italic_\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nCaf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC"
+                      "5\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("More tools available at"), std::string::npos);
 }
 
 }  // namespace

@@ -45,8 +45,7 @@ TEST(Base64, LongInputIsOneUnbrokenText) {
   for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i);
   const std::string text = Base64Encode(bytes);
   EXPECT_EQ(text.size(), 400u);
-  EXPECT_EQ(text.find_first_not_of(
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"),
+  EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"),
             std::string::npos);
   EXPECT_EQ(Base64Decode(text), bytes);
 }
@@ -59,7 +58,7 @@ TEST(Base64, CharactersInRangeButOutsideTheAlphabetDecodeAs127) {
       {bytes({0xFC, 0x00, 0x00}), "=AAA"},  // "=" first is the value 127, not padding
       {bytes({0x07, 0xF0, 0x00}), "A=AA"},  // "=" second likewise
       {bytes({0x00, 0x1F, 0xFF}), "AA``"},
-      {bytes({0x00}), "AA=A"},              // "=" third: one byte, the fourth is not looked at
+      {bytes({0x00}), "AA=A"},  // "=" third: one byte, the fourth is not looked at
       {bytes({0x00}), "AA=:"},
       {bytes({0x00, 0x00}), "AAA="},
       {bytes({0x00, 0x00, 0x00, 0x00}), "AA==AAAA"},  // padding in mid-text ends only its group
@@ -69,7 +68,7 @@ TEST(Base64, CharactersInRangeButOutsideTheAlphabetDecodeAs127) {
 
 TEST(Base64, CharactersOutsidePlusToZAreRejected) {
   const std::string cases[] = {
-      "AAA ", "AA\r\nAA==", "AAAA\n", "*AAA", "AAA{", "AAA~", std::string("AA\0A", 4),
+      "AAA ",       "AA\r\nAA==", "AAAA\n", "*AAA", "AAA{", "AAA~", std::string("AA\0A", 4),
       "AA\xC3\xA9", "AAAA\x7F",
   };
   for (const auto& text : cases) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -86,14 +86,16 @@ TEST(StoredForm, AgreesWithTheIndependentImplementation) {
   for (int b = 128; b < 168; ++b) highBytes += static_cast<char>(b);
   const Case cases[] = {
       {"12345678", "B71BCCFC7A8C64AAE7E3B7C6716AD7D6", "", ""},
-      {std::string(257, 'x'), "8EE0609DB3181A73A89030A38A826995", "Demo User",
-       "pHs4iHcmjFiSHlXnV3P/PA=="},
+      {std::string(257, 'x'), "8EE0609DB3181A73A89030A38A826995", "Demo User", "pHs4iHcmjFiSHlXnV3P/PA=="},
       {kSettingsPassphrase, "2FCEE74AA881A4C90480AE7C56A41874", highBytes,
        "txj5xWlI4KG/EPHNYUDoqacI6dV5WPCxrwDh3XFQ+LmXONnlSWjAgTeZe0btzWYm"},
       {kSettingsPassphrase, "2FCEE74AA881A4C90480AE7C56A41874", std::string(16, '\0'),
        "N5l7Ru3NZiY3mXtG7c1mJjeZe0btzWYm"},
       // Windows-1252 passphrase and text: "Zoë", "Café – “quoted” €5".
-      {"Zo\xEB", "", "Caf\xE9 \x96 \x93quoted\x94 \x80" "5", "nFH5DoZyhYuuRfCTw4AxOF8Fn+em5KUa"},
+      {"Zo\xEB", "",
+       "Caf\xE9 \x96 \x93quoted\x94 \x80"
+       "5",
+       "nFH5DoZyhYuuRfCTw4AxOF8Fn+em5KUa"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.passphrase.substr(0, 12));
@@ -148,8 +150,8 @@ TEST(StoredForm, EqualAlignedBlocksGiveEqualCipherBlocks) {
 }
 
 TEST(StoredForm, OutBufSizeNeeded) {
-  const std::pair<std::uint64_t, std::uint64_t> cases[] = {
-      {0, 8}, {1, 8}, {7, 8}, {8, 16}, {15, 16}, {16, 24}, {1000, 1008}};
+  const std::pair<std::uint64_t, std::uint64_t> cases[] = {{0, 8},   {1, 8},   {7, 8},      {8, 16},
+                                                           {15, 16}, {16, 24}, {1000, 1008}};
   TLbBlowfish cipher;
   for (const auto& [in, out] : cases) EXPECT_EQ(cipher.OutBufSizeNeeded(in), out) << in;
 }
@@ -168,11 +170,9 @@ TEST(DecryptString, RejectsTextItCannotDecipher) {
   for (const auto& [text, badCharacter] : cases) {
     SCOPED_TRACE(text);
     if (badCharacter) {
-      expectThrowsWithText<EBase64Error>([&] { cipher.DecryptString(text); },
-                                         "Invalid Base64 Character");
+      expectThrowsWithText<EBase64Error>([&] { cipher.DecryptString(text); }, "Invalid Base64 Character");
     } else {
-      expectThrowsWithText<ECipherException>([&] { cipher.DecryptString(text); },
-                                             "Invalid file format");
+      expectThrowsWithText<ECipherException>([&] { cipher.DecryptString(text); }, "Invalid file format");
     }
   }
 }
@@ -197,8 +197,8 @@ TEST(DecryptString, CountByteOfTheLastBlockDecidesWhatIsReturned) {
   for (const int count : {9, 16, 255}) {
     std::string damaged = blocks;
     damaged[15] = static_cast<char>(damaged[15] ^ 7 ^ count);
-    expectThrowsWithText<ECipherException>(
-        [&] { cipher.DecryptString(Base64Encode(damaged)); }, "Invalid file format");
+    expectThrowsWithText<ECipherException>([&] { cipher.DecryptString(Base64Encode(damaged)); },
+                                           "Invalid file format");
   }
 }
 
@@ -300,16 +300,14 @@ TEST(Streams, FailedWriteIsReported) {
   std::istringstream in("Demo User");
   std::ostringstream out;
   out.setstate(std::ios::badbit);
-  expectThrowsWithText<std::runtime_error>([&] { cipher.EncryptStream(in, out); },
-                                           "Stream write error");
+  expectThrowsWithText<std::runtime_error>([&] { cipher.EncryptStream(in, out); }, "Stream write error");
 }
 
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("duetto-cipher-test-" + std::to_string(random()));
+    dir_ = std::filesystem::temp_directory_path() / ("duetto-cipher-test-" + std::to_string(random()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -346,8 +344,8 @@ TEST_F(Files, FailureLeavesTheOldOutputWhole) {
   TLbBlowfish cipher = keyed();
   write(path("short"), "1234567");
   write(path("out"), "keep me");
-  expectThrowsWithText<ECipherException>(
-      [&] { cipher.DecryptFile(path("short"), path("out")); }, "Invalid file format");
+  expectThrowsWithText<ECipherException>([&] { cipher.DecryptFile(path("short"), path("out")); },
+                                         "Invalid file format");
   EXPECT_EQ(read(path("out")), "keep me");
   EXPECT_EQ(fileCount(), 2u);  // no temporary file left behind
 

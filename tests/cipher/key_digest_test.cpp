@@ -22,12 +22,9 @@ TEST(KeyDigest, KnownKeys) {
   const KnownKey cases[] = {
       // The settings passphrase shipped by default.
       {"amberWillowsTrumpet",
-       {0x2F, 0xCE, 0xE7, 0x4A, 0xA8, 0x81, 0xA4, 0xC9, 0x04, 0x80, 0xAE, 0x7C, 0x56, 0xA4, 0x18,
-        0x74}},
+       {0x2F, 0xCE, 0xE7, 0x4A, 0xA8, 0x81, 0xA4, 0xC9, 0x04, 0x80, 0xAE, 0x7C, 0x56, 0xA4, 0x18, 0x74}},
       // Nothing but the eight padding bytes and one key mixing.
-      {"",
-       {0x0B, 0xD1, 0x32, 0xAA, 0x83, 0x1C, 0x56, 0xAC, 0x1F, 0x92, 0xE6, 0x10, 0x84, 0xA3, 0x42,
-        0xD2}},
+      {"", {0x0B, 0xD1, 0x32, 0xAA, 0x83, 0x1C, 0x56, 0xAC, 0x1F, 0x92, 0xE6, 0x10, 0x84, 0xA3, 0x42, 0xD2}},
   };
   for (const auto& c : cases) {
     TLbBlowfish cipher;
@@ -39,8 +36,13 @@ TEST(KeyDigest, KnownKeys) {
 TEST(KeyDigest, SameKeyEveryTimeAndDifferentKeysForNearPassphrases) {
   // Lengths around the eight-byte mixing boundary and the 256-byte digest wrap, and bytes
   // above 127.
-  const std::string passphrases[] = {"a",        "abcdefg",  "abcdefgh",        "abcdefghi",
-                                     "\xE9t\xE9", "\x00\x01", std::string(257, 'x'),
+  const std::string passphrases[] = {"a",
+                                     "abcdefg",
+                                     "abcdefgh",
+                                     "abcdefghi",
+                                     "\xE9t\xE9",
+                                     "\x00\x01",
+                                     std::string(257, 'x'),
                                      std::string(256, 'x')};
   std::vector<Key> keys;
   for (const auto& p : passphrases) {
@@ -61,9 +63,8 @@ TEST(KeyDigest, FinalizeAlwaysEndsWithAMixing) {
   for (std::size_t length = 0; length <= 17; ++length) {
     auto context = detail::InitKeyDigest();
     const std::string passphrase(length, 'q');
-    detail::UpdateKeyDigest(context, std::span(reinterpret_cast<const std::uint8_t*>(
-                                                   passphrase.data()),
-                                               passphrase.size()));
+    detail::UpdateKeyDigest(
+        context, std::span(reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size()));
     EXPECT_EQ(context.keyIndex, static_cast<std::int32_t>(length % 8));
     detail::FinalizeKeyDigest(context);
     EXPECT_EQ(context.keyIndex, 0);

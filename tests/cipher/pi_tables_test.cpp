@@ -58,8 +58,7 @@ TEST(PiTables, Anchors) {
   EXPECT_EQ(kInitialS[0].front(), 0xD1310BA6u);
   EXPECT_EQ(kInitialS[3].back(), 0x3AC372E6u);
   const std::vector<std::uint8_t> digestStart(kInitialDigest.begin(), kInitialDigest.begin() + 8);
-  EXPECT_EQ(digestStart,
-            (std::vector<std::uint8_t>{0x24, 0x3F, 0x6A, 0x88, 0x85, 0xA3, 0x08, 0xD3}));
+  EXPECT_EQ(digestStart, (std::vector<std::uint8_t>{0x24, 0x3F, 0x6A, 0x88, 0x85, 0xA3, 0x08, 0xD3}));
 }
 
 TEST(PiTables, DigestIsPArrayThenFirst46WordsOfS1MostSignificantByteFirst) {

@@ -16,7 +16,10 @@ TEST(Cp1252, EveryByteSurvivesARoundTripThroughUtf16AndUtf8) {
 }
 
 TEST(Cp1252, MapsTheHighControlRangeAsWindowsDoes) {
-  struct Case { unsigned char byte; char16_t unicode; };
+  struct Case {
+    unsigned char byte;
+    char16_t unicode;
+  };
   const Case cases[] = {
       {0x80, u'\u20AC'}, {0x81, u'\u0081'}, {0x8A, u'\u0160'}, {0x93, u'\u201C'},
       {0x96, u'\u2013'}, {0x9F, u'\u0178'}, {0xE9, u'\u00E9'}, {0x41, u'A'},
@@ -28,14 +31,17 @@ TEST(Cp1252, MapsTheHighControlRangeAsWindowsDoes) {
 }
 
 TEST(Cp1252, UnrepresentableCharactersBecomeOneQuestionMarkEach) {
-  struct Case { std::string utf8; std::string expected; bool lossy; };
+  struct Case {
+    std::string utf8;
+    std::string expected;
+    bool lossy;
+  };
   const Case cases[] = {
-      {"caf\xC3\xA9", "caf\xE9", false},
-      {"\xE2\x82\xAC 5", "\x80 5", false},
-      {"\xCE\xA9mega", "?mega", true},            // Greek capital omega
-      {"a\xF0\x9F\x98\x80z", "a?z", true},        // emoji: one character, one '?'
-      {"bad\xFF", "bad?", true},                   // invalid UTF-8 byte
-      {"cut\xE2\x82", "cut??", true},              // truncated sequence
+      {"caf\xC3\xA9", "caf\xE9", false},   {"\xE2\x82\xAC 5", "\x80 5", false},
+      {"\xCE\xA9mega", "?mega", true},      // Greek capital omega
+      {"a\xF0\x9F\x98\x80z", "a?z", true},  // emoji: one character, one '?'
+      {"bad\xFF", "bad?", true},            // invalid UTF-8 byte
+      {"cut\xE2\x82", "cut??", true},       // truncated sequence
   };
   for (const auto& c : cases) {
     bool lossy = !c.lossy;
@@ -47,7 +53,8 @@ TEST(Cp1252, UnrepresentableCharactersBecomeOneQuestionMarkEach) {
   }
   // UTF-16 that no UTF-8 can carry: lone surrogates, each one '?', between plain text.
   bool lossy = false;
-  EXPECT_EQ(encodeCp1252(std::u16string{u'a', char16_t(0xDC00), u'\u00E9', char16_t(0xD800)}, &lossy), "a?\xE9?");
+  EXPECT_EQ(encodeCp1252(std::u16string{u'a', char16_t(0xDC00), u'\u00E9', char16_t(0xD800)}, &lossy),
+            "a?\xE9?");
   EXPECT_TRUE(lossy);
 }
 
@@ -56,13 +63,19 @@ TEST(Cp1252, Utf16RoundTripKeepsSurrogatePairsAndReplacesLoneSurrogates) {
   EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(emoji)), emoji);
   EXPECT_EQ(utf8ToUtf16(emoji).size(), 4u);
   const std::u16string lone = {u'a', char16_t(0xD800), u'b'};
-  EXPECT_EQ(utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf16ToUtf8(lone),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 // ASCII runs are copied apart from the other characters: runs of every length at the start,
 // between and at the end, around two-, three- and four-byte characters and broken bytes.
 TEST(Cp1252, AsciiRunsAroundOtherCharactersConvertAsEachCharacterDoes) {
-  struct Piece { std::string utf8; std::u16string utf16; std::string backToUtf8; };
+  struct Piece {
+    std::string utf8;
+    std::u16string utf16;
+    std::string backToUtf8;
+  };
   const Piece others[] = {
       {"\xC3\xA9", u"\u00E9", "\xC3\xA9"},
       {"\xE2\x82\xAC", u"\u20AC", "\xE2\x82\xAC"},

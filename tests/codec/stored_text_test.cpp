@@ -31,7 +31,10 @@ TEST(StoredText, Windows1252TextKeepsTheBytesEarlierVersionsWrote) {
 // Text whose Windows-1252 bytes would begin with the mark ("ï»¿") must not be read back as
 // UTF-8, so it is stored as UTF-8 itself; a text that starts with U+FEFF keeps it.
 TEST(StoredText, TextThatLooksLikeTheMarkIsStoredAsUtf8) {
-  struct Case { std::string utf8; std::string stored; };
+  struct Case {
+    std::string utf8;
+    std::string stored;
+  };
   const Case cases[] = {
       {"\xC3\xAF\xC2\xBB\xC2\xBFtext", "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBFtext"},
       {"x\xC3\xAF\xC2\xBB\xC2\xBF", "x\xEF\xBB\xBF"},  // not at the start: Windows-1252
@@ -45,10 +48,18 @@ TEST(StoredText, TextThatLooksLikeTheMarkIsStoredAsUtf8) {
 
 TEST(StoredText, MalformedUtf8BecomesReplacementCharacters) {
   // A hand-edited file: the mark, then bytes that are not UTF-8.
-  EXPECT_EQ(decodeStoredText("\xEF\xBB\xBF" "a\xFF" "b\xE2\x82"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(decodeStoredTextToUtf16("\xEF\xBB\xBF" "a\xFF"), u"a\uFFFD");
+  EXPECT_EQ(decodeStoredText("\xEF\xBB\xBF"
+                             "a\xFF"
+                             "b\xE2\x82"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(decodeStoredTextToUtf16("\xEF\xBB\xBF"
+                                    "a\xFF"),
+            u"a\uFFFD");
   // Malformed input to be stored is not Windows-1252 text: it is written as valid UTF-8.
-  EXPECT_EQ(encodeStoredText("bad\xFF"), "\xEF\xBB\xBF" "bad\xEF\xBF\xBD");
+  EXPECT_EQ(encodeStoredText("bad\xFF"),
+            "\xEF\xBB\xBF"
+            "bad\xEF\xBF\xBD");
   // A mark on its own is an empty UTF-8 text.
   EXPECT_EQ(decodeStoredText("\xEF\xBB\xBF"), "");
 }

@@ -93,7 +93,10 @@ void ReferenceWrap(TgtCustomDocumentEngine& engine, std::u16string_view text, Tg
           std::size_t hi = rest.size();
           while (lo < hi) {
             const std::size_t mid = (lo + hi + 1) / 2;
-            if (widthOf(rest.substr(0, mid)) <= limit) lo = mid; else hi = mid - 1;
+            if (widthOf(rest.substr(0, mid)) <= limit)
+              lo = mid;
+            else
+              hi = mid - 1;
           }
           lines.back() += std::u16string(rest.substr(0, lo));
           rest = rest.substr(lo);
@@ -134,7 +137,9 @@ struct ReferenceParagraph {
   void Write(TgtCustomDocumentEngine& engine, std::u16string_view text) {
     if (pages.empty()) pages.emplace_back();
     auto height = [&](std::size_t page) { return page == 0 ? firstHeight : regionHeight; };
-    auto used = [&](const TgtTextLines& lines) { return static_cast<double>(lines.size()) * lineHeight * spacing; };
+    auto used = [&](const TgtTextLines& lines) {
+      return static_cast<double>(lines.size()) * lineHeight * spacing;
+    };
     std::size_t current = pages.size() - 1;
     ReferenceWrap(engine, text, pages[current], width - indent, width, font);
     double room = height(current) - used(pages[current]);

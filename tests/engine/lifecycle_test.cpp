@@ -28,8 +28,8 @@ TEST(Lifecycle, SecondBeginDocChangesNothing) {
   EXPECT_EQ(engine.EngineStatus(), esBegun);
   engine.EndDoc();
   EXPECT_EQ(engine.EngineStatus(), esEnded);
-  EXPECT_EQ(engine.HookNames(), (std::vector<std::string>{"BeginDocument", "BeginPage", "EndPage", "BeginPage",
-                                                           "EndPage", "EndDocument"}));
+  EXPECT_EQ(engine.HookNames(), (std::vector<std::string>{"BeginDocument", "BeginPage", "EndPage",
+                                                          "BeginPage", "EndPage", "EndDocument"}));
 }
 
 TEST(Lifecycle, CancelledSetupDialogLeavesEveryCallHarmless) {
@@ -112,9 +112,9 @@ TEST(Pages, PageSettingsAreCopiedAtNewPageAndEarlierPagesCanBeReopened) {
   engine.SetActivePage(2);
   engine.TextOut(0, 0, u"two");
   engine.EndDoc();
-  const std::vector<std::string> expected = {"BeginDocument", "BeginPage 1", "Text band=0 'one' @0,0", "EndPage 1",
-                                             "BeginPage 2",   "Text band=0 'two' @100,0", "EndPage 2",
-                                             "EndDocument"};
+  const std::vector<std::string> expected = {"BeginDocument", "BeginPage 1", "Text band=0 'one' @0,0",
+                                             "EndPage 1",     "BeginPage 2", "Text band=0 'two' @100,0",
+                                             "EndPage 2",     "EndDocument"};
   EXPECT_EQ(engine.Calls, expected);
 }
 
@@ -172,7 +172,9 @@ TEST_F(OutputFiles, FailedCreationDeletesEarlierFilesAndEndsTheDocument) {
     engine.BeginDoc();
     FAIL() << "no error";
   } catch (const EFileCreateError& e) {
-    EXPECT_STREQ(e.what(), "File could not be created!\r\n\r\nPossible cause: It could be in use by some other application");
+    EXPECT_STREQ(
+        e.what(),
+        "File could not be created!\r\n\r\nPossible cause: It could be in use by some other application");
   }
   EXPECT_EQ(engine.EngineStatus(), esFailed);
   EXPECT_FALSE(engine.DocumentActive());

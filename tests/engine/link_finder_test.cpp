@@ -11,22 +11,27 @@ namespace duetto::engine {
 namespace {
 
 TEST(LinkFinder, Cases) {
-  struct Row { const char16_t* text; int start; const char16_t* token; int position; };
+  struct Row {
+    const char16_t* text;
+    int start;
+    const char16_t* token;
+    int position;
+  };
   const Row rows[] = {
       {u"no markers here", 0, u"", 0},
-      {u"no markers here", 5, u"", 5},                                       // p unchanged
+      {u"no markers here", 5, u"", 5},  // p unchanged
       {u"see www.velmora.example today", 0, u"www.velmora.example", 5},
       {u"mail ann.lee_2@velmora.example or www.velmora.example", 0, u"ann.lee_2@velmora.example", 6},
       {u"go http://www.velmora.example/x", 0, u"http://www.velmora.example/x", 4},  // http:// lies first
       {u"(www.a.example), next", 0, u"www.a.example", 2},
       {u"www.a.example, next", 0, u"www.a.example", 1},
       {u"www.a.example/q?x=1%20y&z=2 more", 0, u"www.a.example/q?x=1%20y&z=2", 1},
-      {u"FTP://Files.Example/a.zip", 0, u"FTP://Files.Example/a.zip", 1},        // case kept in the token
+      {u"FTP://Files.Example/a.zip", 0, u"FTP://Files.Example/a.zip", 1},  // case kept in the token
       {u"open C:\\Users\\ann\\notes.txt now", 0, u"C:\\Users\\ann\\notes.txt", 6},
-      {u"open C:\\Users\\ann\\notes now", 0, u"", 0},                             // no "." in the last part
+      {u"open C:\\Users\\ann\\notes now", 0, u"", 0},  // no "." in the last part
       {u"C:\\a\\b.txt", 0, u"C:\\a\\b.txt", 1},
-      {u"user@localhost then www.x.example", 0, u"user@localhost", 1},         // a "." follows somewhere
-      {u"user@localhost", 0, u"", 0},                                           // no "." after the "@"
+      {u"user@localhost then www.x.example", 0, u"user@localhost", 1},  // a "." follows somewhere
+      {u"user@localhost", 0, u"", 0},                                   // no "." after the "@"
       {u"a www.one.example b www.two.example", 3, u"www.one.example", 3},
       {u"a www.one.example b www.two.example", 18, u"www.two.example", 21},
       {u"a www.one.example", 99, u"", 99},
@@ -55,14 +60,17 @@ TEST(LinkFinder, WalksATextFromLeftToRight) {
 // Addresses behind typographic punctuation: the name before the "@" stops at the punctuation,
 // and the addresses after it in the same text are still found.
 TEST(LinkFinder, PunctuationEndsAMailName) {
-  struct Row { const char16_t* text; std::vector<std::u16string> tokens; };
+  struct Row {
+    const char16_t* text;
+    std::vector<std::u16string> tokens;
+  };
   const Row rows[] = {
       {u"Contact \u201Cjane@example.com\u201D or www.example.org", {u"jane@example.com", u"www.example.org"}},
       {u"\u2022bob@example.org", {u"bob@example.org"}},
       {u"\u2013ann@example.net", {u"ann@example.net"}},
       {u"\u2014x@y.example \u2026z@w.example\u2122", {u"x@y.example", u"z@w.example"}},
-      {u"\u20ACk\u00B5m@a.example", {u"m@a.example"}},                      // euro and micro signs
-      {u"\u2018Jos\u00E9@a.example\u2019", {u"Jos\u00E9@a.example"}},          // an accented letter belongs to it
+      {u"\u20ACk\u00B5m@a.example", {u"m@a.example"}},                 // euro and micro signs
+      {u"\u2018Jos\u00E9@a.example\u2019", {u"Jos\u00E9@a.example"}},  // an accented letter belongs to it
       {u"\u0160\u0153@a.example", {u"\u0160\u0153@a.example"}},
   };
   for (const Row& r : rows) {
@@ -89,10 +97,14 @@ const std::u16string kAccented =
     u"\u0160\u0161\u017D\u017E\u0152\u0153\u0178";
 const std::u16string kAscii = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-bool Letter(char16_t c) { return kAscii.find(c) != std::u16string::npos || kAccented.find(c) != std::u16string::npos; }
+bool Letter(char16_t c) {
+  return kAscii.find(c) != std::u16string::npos || kAccented.find(c) != std::u16string::npos;
+}
 bool Digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool NameChar(char16_t c) { return Letter(c) || Digit(c) || c == u'-' || c == u'.' || c == u'_'; }
-bool TokenChar(char16_t c) { return Letter(c) || Digit(c) || std::u16string(u"%&+-./:=?@_").find(c) != std::u16string::npos; }
+bool TokenChar(char16_t c) {
+  return Letter(c) || Digit(c) || std::u16string(u"%&+-./:=?@_").find(c) != std::u16string::npos;
+}
 
 std::u16string Find(const std::u16string& text, int& position) {
   const std::size_t offset = position > 0 ? static_cast<std::size_t>(position - 1) : 0;
@@ -142,10 +154,11 @@ std::u16string Find(const std::u16string& text, int& position) {
 // reading of its rules agree on every token and position, from every start position.
 TEST(LinkFinder, AgreesWithAPlainReadingOfTheRulesOnRandomTexts) {
   const std::vector<std::u16string> pieces = {
-      u"\u201C", u"\u201D", u"\u2018", u"\u2019", u"\u2013", u"\u2014", u"\u2022", u"\u2026", u"\u20AC",
-      u"\u2122", u"\u00B5", u"\u00E9", u"\u00C9", u"\u00D7", u"\u0161", u"\u0153", u"\u00AA", u"@", u".",
-      u"-", u"_", u" ", u"a", u"Z", u"7", u"www.", u"http://", u"ftp://", u"C:\\", u"\\", u"jane", u"example",
-      u"org", u",", u"(", u")", u"?", u"%", u"/", u"\r\n", u"\u0100", u"\u00BF"};
+      u"\u201C", u"\u201D", u"\u2018", u"\u2019", u"\u2013",  u"\u2014", u"\u2022", u"\u2026", u"\u20AC",
+      u"\u2122", u"\u00B5", u"\u00E9", u"\u00C9", u"\u00D7",  u"\u0161", u"\u0153", u"\u00AA", u"@",
+      u".",      u"-",      u"_",      u" ",      u"a",       u"Z",      u"7",      u"www.",   u"http://",
+      u"ftp://", u"C:\\",   u"\\",     u"jane",   u"example", u"org",    u",",      u"(",      u")",
+      u"?",      u"%",      u"/",      u"\r\n",   u"\u0100",  u"\u00BF"};
   std::mt19937 random(20261212);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> length(1, 14);
@@ -159,16 +172,18 @@ TEST(LinkFinder, AgreesWithAPlainReadingOfTheRulesOnRandomTexts) {
       const std::u16string b = reference::Find(text, theirs);
       if (a != b || mine != theirs) {
         ++differences;
-        ADD_FAILURE() << codec::utf16ToUtf8(text) << " from " << start << ": " << codec::utf16ToUtf8(a) << " at "
-                      << mine << ", expected " << codec::utf16ToUtf8(b) << " at " << theirs;
+        ADD_FAILURE() << codec::utf16ToUtf8(text) << " from " << start << ": " << codec::utf16ToUtf8(a)
+                      << " at " << mine << ", expected " << codec::utf16ToUtf8(b) << " at " << theirs;
       }
     }
   }
 }
 
 TEST(LinkFinder, CodePageLetters) {
-  for (char16_t c : {u'a', u'Z', u'\u00C0', u'\u00FF', u'\u0160', u'\u0153', u'\u0178'}) EXPECT_TRUE(IsCodePageLetter(c)) << int(c);
-  for (char16_t c : {u'1', u'-', u'\u00D7', u'\u00F7', u'\u00B5', u'\u00AA', u'\u0192', u'\u201C', u'\u2022', u'\u20AC', u'\u0100'})
+  for (char16_t c : {u'a', u'Z', u'\u00C0', u'\u00FF', u'\u0160', u'\u0153', u'\u0178'})
+    EXPECT_TRUE(IsCodePageLetter(c)) << int(c);
+  for (char16_t c : {u'1', u'-', u'\u00D7', u'\u00F7', u'\u00B5', u'\u00AA', u'\u0192', u'\u201C', u'\u2022',
+                     u'\u20AC', u'\u0100'})
     EXPECT_FALSE(IsCodePageLetter(c)) << int(c);
 }
 

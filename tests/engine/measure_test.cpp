@@ -45,7 +45,10 @@ TEST(FontLookup, ArialResolvesToAMetricCompatibleFace) {
 
 TEST(FreeTypeMeasurer, EmSizesAndWholePixelMetrics) {
   TFreeTypeTextMeasurer measurer;
-  struct Row { int points; int em; };
+  struct Row {
+    int points;
+    int em;
+  };
   for (const Row& r : {Row{8, 11}, Row{10, 13}, Row{12, 16}}) {
     TFont font;
     font.Size = r.points;
@@ -99,8 +102,8 @@ TEST(FreeTypeMeasurer, CharAdvancesSumToTheTextWidth) {
 // A font file FreeType cannot open fails every measurement the same way, the second as well as
 // the first, and a good font pinned afterwards measures again.
 TEST(FreeTypeMeasurer, UnreadableFontFileFailsEveryTime) {
-  const auto notAFont = std::filesystem::temp_directory_path() /
-                        ("duetto-not-a-font-" + std::to_string(::getpid()) + ".ttf");
+  const auto notAFont =
+      std::filesystem::temp_directory_path() / ("duetto-not-a-font-" + std::to_string(::getpid()) + ".ttf");
   std::ofstream(notAFont) << "not a font";
   TFreeTypeTextMeasurer measurer;
   measurer.PinFontFile(notAFont.string());

@@ -78,9 +78,8 @@ std::set<std::string> Listing(const fs::path& dir) {
 class AtomicOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("duetto-atomic-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("duetto-atomic-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     WriteBytes(dir / "agenda.rec", kOldBytes);

@@ -58,7 +58,10 @@ TEST(RenderWalk, BandsOnEveryPageInTheirOrder) {
 }
 
 TEST(RenderWalk, CapabilityBitsLimitBandsToPageOne) {
-  struct Row { TgtCapabilities caps; std::u16string order; };
+  struct Row {
+    TgtCapabilities caps;
+    std::u16string order;
+  };
   const Row rows[] = {
       {kBaseCapabilities | capHeaderOnFirstPageOnly, u"H U B1 F O U B2 F O U B3 F O "},
       {kBaseCapabilities | capFooterOnFirstPageOnly | capUnderlayOnFirstPageOnly | capOverlayOnFirstPageOnly,
@@ -76,7 +79,10 @@ TEST(RenderWalk, CapabilityBitsLimitBandsToPageOne) {
 }
 
 TEST(RenderWalk, PageFilter) {
-  struct Row { const char* filter; std::vector<int> pages; };
+  struct Row {
+    const char* filter;
+    std::vector<int> pages;
+  };
   const Row rows[] = {
       {"", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
       {"1,3,5-12", {1, 3, 5, 6, 7, 8, 9, 10, 11, 12}},
@@ -102,7 +108,8 @@ TEST(RenderWalk, PageFilter) {
   engine.NewPage();
   engine.NewPage();
   engine.EndDoc();
-  EXPECT_EQ(engine.Calls, (std::vector<std::string>{"BeginDocument", "BeginPage 2", "EndPage 2", "EndDocument"}));
+  EXPECT_EQ(engine.Calls,
+            (std::vector<std::string>{"BeginDocument", "BeginPage 2", "EndPage 2", "EndDocument"}));
 }
 
 TEST(RenderWalk, ProcessAfterEachPageRendersWhenTheNextPageStarts) {
@@ -114,7 +121,7 @@ TEST(RenderWalk, ProcessAfterEachPageRendersWhenTheNextPageStarts) {
   EXPECT_EQ(engine.Calls.size(), 1u);
   engine.NewPage();
   EXPECT_EQ(engine.Calls, (std::vector<std::string>{"BeginDocument", "BeginPage 1", "Text band=0 'one' @0,50",
-                                                   "EndPage 1"}));
+                                                    "EndPage 1"}));
   engine.TextOut(0, 0, u"two");
   engine.SetActivePage(1);  // ignored: page 1 is gone
   engine.EndDoc();
@@ -160,10 +167,10 @@ TEST(RenderWalk, ShapeKindsReachTheirHooks) {
   engine.Pie(0, 0, 1, 1, 2, 2, 3, 3);    // kind 8
   engine.PolyBezier({{0, 0}, {1, 0}, {1, 1}, {2, 2}});
   engine.EndDoc();
-  EXPECT_EQ(engine.HookNames(), (std::vector<std::string>{"BeginDocument", "BeginPage", "Line", "Rectangle",
-                                                           "RoundRect", "Ellipse", "Polygon", "PolyLine", "Arc",
-                                                           "Chord", "Pie", "PolyBezier", "EndPage",
-                                                           "EndDocument"}));
+  EXPECT_EQ(engine.HookNames(),
+            (std::vector<std::string>{"BeginDocument", "BeginPage", "Line", "Rectangle", "RoundRect",
+                                      "Ellipse", "Polygon", "PolyLine", "Arc", "Chord", "Pie", "PolyBezier",
+                                      "EndPage", "EndDocument"}));
 }
 
 TEST(RenderWalk, ItemsToRenderAndCapabilitiesFilterRecording) {
@@ -176,8 +183,8 @@ TEST(RenderWalk, ItemsToRenderAndCapabilitiesFilterRecording) {
   engine.SetCaps(capShape);
   engine.TextOut(0, 0, u"dropped");
   engine.EndDoc();
-  EXPECT_EQ(engine.HookNames(), (std::vector<std::string>{"BeginDocument", "BeginPage", "Text", "EndPage",
-                                                           "EndDocument"}));
+  EXPECT_EQ(engine.HookNames(),
+            (std::vector<std::string>{"BeginDocument", "BeginPage", "Text", "EndPage", "EndDocument"}));
 }
 
 // A writer that knows nothing but text still receives paragraphs and text boxes as text.
@@ -266,7 +273,7 @@ TEST(ShapeFallback, DrawsIntoABitmapAtTheShapesBox) {
   EXPECT_EQ(line.PixelColor(25, 0), 0x0000FFu);
   const auto& ellipse = bitmaps[1].first;
   EXPECT_EQ(ellipse.PixelColor(20, 60 - 59 + 9), 0xFF0000u);  // filled inside
-  EXPECT_EQ(ellipse.PixelColor(1, 1), 0xFFFFFFu);            // corner stays white
+  EXPECT_EQ(ellipse.PixelColor(1, 1), 0xFFFFFFu);             // corner stays white
 }
 
 }  // namespace

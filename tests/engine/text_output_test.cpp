@@ -64,7 +64,10 @@ TEST(Region, BodyAndBandsInMillimetres) {
 }
 
 TEST(TextOut, AnchorMustLieInsideTheRegion) {
-  struct Row { double x, y; bool recorded; };
+  struct Row {
+    double x, y;
+    bool recorded;
+  };
   for (const Row& r : {Row{0, 0, true}, Row{599.5, 799.5, true}, Row{0, 800, false}, Row{0, 900, false},
                        Row{600, 0, false}, Row{-0.5, 0, false}, Row{0, -1, false}}) {
     TgtRecordingEngine engine;
@@ -109,17 +112,17 @@ TEST(WordWrap, Cases) {
   };
   const Row rows[] = {
       {u"word\r\nsecond", 1000, 1000, {u"word\r\n", u"second"}},
-      {u"aa bb cc", 35, 35, {u"aa ", u"bb cc"}},  // "bb cc" is exactly 35 wide
+      {u"aa bb cc", 35, 35, {u"aa ", u"bb cc"}},           // "bb cc" is exactly 35 wide
       {u"abcdefghij", 28, 28, {u"abcd", u"efgh", u"ij"}},  // cut at character boundaries
       {u"xy abcdefghij", 28, 28, {u"xy ", u"abcd", u"efgh", u"ij"}},
-      {u"a  b", 1000, 1000, {u"a  b"}},                    // a second blank stays
+      {u"a  b", 1000, 1000, {u"a  b"}},  // a second blank stays
       {u"x\r\n\r\ny", 1000, 1000, {u"x\r\n", u"\r\n", u"y"}},
       {u"x\ny\rz", 1000, 1000, {u"x\r\n", u"y\r\n", u"z"}},
-      {u"aa bb", 14, 35, {u"", u"aa bb"}},                 // first word wider than the first line
-      {u"ends\r\n", 1000, 1000, {u"ends\r\n"}},             // the empty last line is removed
+      {u"aa bb", 14, 35, {u"", u"aa bb"}},       // first word wider than the first line
+      {u"ends\r\n", 1000, 1000, {u"ends\r\n"}},  // the empty last line is removed
       {u"", 1000, 1000, {}},
-      {u"anything", 1000, 0, {}},                           // no width: nothing done
-      {u"x\ty z", 49, 49, {u"x\ty ", u"z"}},                  // a tab is four blanks wide, not a break
+      {u"anything", 1000, 0, {}},             // no width: nothing done
+      {u"x\ty z", 49, 49, {u"x\ty ", u"z"}},  // a tab is four blanks wide, not a break
   };
   TgtRecordingEngine engine;
   for (const Row& r : rows) {
@@ -189,8 +192,9 @@ TEST(Paragraph, OverflowContinuesOnTheFollowingPagesWithoutLosingText) {
   for (const auto& t : engine.Texts) rendered += t + u" ";
   EXPECT_EQ(rendered, text);
   EXPECT_EQ(engine.Calls[1], "BeginPage 1");
-  EXPECT_EQ(engine.Calls[2], "Text band=0 'w0000 w0001 w0002 w0003 w0004 w0005 w0006 w0007 w0008 w0009 w0010 "
-                             "w0011 w0012 w0013 w0014 w0015 w0016 w0017 w0018' @0,0");
+  EXPECT_EQ(engine.Calls[2],
+            "Text band=0 'w0000 w0001 w0002 w0003 w0004 w0005 w0006 w0007 w0008 w0009 w0010 "
+            "w0011 w0012 w0013 w0014 w0015 w0016 w0017 w0018' @0,0");
   EXPECT_EQ(engine.Calls[2 + 61], "EndPage 1");  // 61 lines stayed on page 1
   EXPECT_EQ(engine.Calls[2 + 61 + 2].substr(0, 18), "Text band=0 'w1159");
 }
@@ -218,10 +222,18 @@ TEST(Paragraph, RunsOverSeveralPagesAndReturnsTheRoomOfTheLastOne) {
 
 TEST(LinePlacement, AlignmentsAndJustify) {
   TgtRecordingEngine engine;
-  struct Row { std::uint8_t align; std::u16string line; std::vector<double> xs; };
+  struct Row {
+    std::uint8_t align;
+    std::u16string line;
+    std::vector<double> xs;
+  };
   const Row rows[] = {
-      {alignLeft, u"abcdefghij", {10}}, {alignCenter, u"abcdefghij", {10}}, {alignRight, u"abcdefghij", {10}},
-      {alignLeft, u"abc ", {10}},       {alignCenter, u"abc", {34.5}},     {alignRight, u"  abc  ", {59}},
+      {alignLeft, u"abcdefghij", {10}},
+      {alignCenter, u"abcdefghij", {10}},
+      {alignRight, u"abcdefghij", {10}},
+      {alignLeft, u"abc ", {10}},
+      {alignCenter, u"abc", {34.5}},
+      {alignRight, u"  abc  ", {59}},
       {alignJustify, u"ab cd ef ", {10, 38, 66}},
   };
   for (const Row& r : rows) {

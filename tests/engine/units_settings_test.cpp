@@ -57,7 +57,10 @@ TEST(PageSettings, OrientationSwapsAndWidthOnlyForCustom) {
 }
 
 TEST(PageSettings, PaperTableEntries) {
-  struct Row { TgtPaperSize size; double w, h; };
+  struct Row {
+    TgtPaperSize size;
+    double w, h;
+  };
   for (const Row& r : {Row{TgtPaperSize::Letter, 8.5, 11}, Row{TgtPaperSize::B4, 9.9375, 14.0715},
                        Row{TgtPaperSize::EnvB6, 6.996, 4.9687}, Row{TgtPaperSize::ISOB4, 9.9375, 14.0317},
                        Row{TgtPaperSize::FanfoldStdGerman, 8.5, 13}}) {
@@ -87,7 +90,10 @@ TEST(Settings, AssignDoesNotCopyTheUnitFactor) {
 }
 
 TEST(Engine, FileNameDropsItsExtension) {
-  struct Row { const char* given; const char* stored; };
+  struct Row {
+    const char* given;
+    const char* stored;
+  };
   for (const Row& r : {Row{"C:\\out\\agenda.pdf", "C:\\out\\agenda"}, Row{"/tmp/agenda.rtf", "/tmp/agenda"},
                        Row{"/tmp/a.b/agenda", "/tmp/a.b/agenda"}, Row{"x.tar.gz", "x.tar"},
                        Row{"noext", "noext"}, Row{"C:\\dir.d\\file", "C:\\dir.d\\file"}}) {

@@ -65,7 +65,8 @@ class FakeHttpClient final : public net::IHttpClient {
  public:
   std::optional<net::HttpResponse> response;  // none: the transfer fails
   std::optional<Qt::CursorShape> cursorDuringRequest;
-  net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&, const net::TCancelFlag*) override {
+  net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&,
+                        const net::TCancelFlag*) override {
     if (const QCursor* cursor = QGuiApplication::overrideCursor()) cursorDuringRequest = cursor->shape();
     if (!response) throw net::EHttpError(net::HttpFailure::fhConnectFailed, "refused");
     return *response;
@@ -128,9 +129,11 @@ class TestOutwardDialogs : public QObject {
     QTest::addColumn<QByteArray>("button");  // the focused button; empty: the first version line
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("download");
-    QTest::newRow("Enter on the focused download button") << QByteArray("btnDownload") << int(Qt::Key_Return) << true;
+    QTest::newRow("Enter on the focused download button")
+        << QByteArray("btnDownload") << int(Qt::Key_Return) << true;
     QTest::newRow("Enter on the focused Close") << QByteArray("btnClose") << int(Qt::Key_Return) << false;
-    QTest::newRow("keypad Enter on the focused Close") << QByteArray("btnClose") << int(Qt::Key_Enter) << false;
+    QTest::newRow("keypad Enter on the focused Close")
+        << QByteArray("btnClose") << int(Qt::Key_Enter) << false;
     QTest::newRow("Space on the focused Close") << QByteArray("btnClose") << int(Qt::Key_Space) << false;
     QTest::newRow("Escape") << QByteArray("btnDownload") << int(Qt::Key_Escape) << false;
   }
@@ -141,7 +144,8 @@ class TestOutwardDialogs : public QObject {
     QFETCH(int, key);
     QFETCH(bool, download);
     TCheckForm form;
-    form.SetVersions(QStringLiteral("Your Version: 1.0.0.1"), QStringLiteral("Currently Available Version: 1.0.0.2"));
+    form.SetVersions(QStringLiteral("Your Version: 1.0.0.1"),
+                     QStringLiteral("Currently Available Version: 1.0.0.2"));
     bool closed = false;
     const auto fired = whenShown(&form, [&] {
       auto* focused = form.findChild<QPushButton*>(QString::fromLatin1(button));
@@ -164,8 +168,9 @@ class TestOutwardDialogs : public QObject {
     QTest::newRow("markup") << QStringLiteral("<b>2.0</b> &amp; <h1>more</h1>") << true << false;
     QTest::newRow("long") << QStringLiteral("2.0.0.17 beta (12 December 2026), with the new history window")
                           << true << false;
-    QTest::newRow("many words")
-        << QStringLiteral("2.0 ") + QStringLiteral("and a long note from the server ").repeated(12) << true << false;
+    QTest::newRow("many words") << QStringLiteral("2.0 ") +
+                                       QStringLiteral("and a long note from the server ").repeated(12)
+                                << true << false;
     QTest::newRow("one long word") << QStringLiteral("2.0-").repeated(60) << true << true;
   }
   // The dialog keeps 335 x 220 as its least size and grows (up to the screen, then scrolls)
@@ -175,7 +180,8 @@ class TestOutwardDialogs : public QObject {
     QFETCH(bool, grows);
     QFETCH(bool, scrolls);
     TCheckForm form;
-    form.SetVersions(QStringLiteral("Your Version: 1.0.0.1"), QStringLiteral("Currently Available Version: ") + version);
+    form.SetVersions(QStringLiteral("Your Version: 1.0.0.1"),
+                     QStringLiteral("Currently Available Version: ") + version);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -231,8 +237,9 @@ class TestOutwardDialogs : public QObject {
     QVERIFY(!tempFileWhileShown);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("temp.111"))));
     QVERIFY(dialogs.warnings.isEmpty());
-    QCOMPARE(launcher.opened, goToDownload ? QStringList{QStringLiteral("http://maker.test/tools/purchase.html")}
-                                           : QStringList{});
+    QCOMPARE(launcher.opened, goToDownload
+                                  ? QStringList{QStringLiteral("http://maker.test/tools/purchase.html")}
+                                  : QStringList{});
     QCOMPARE(client.cursorDuringRequest, std::optional<Qt::CursorShape>(Qt::WaitCursor));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
   }
@@ -285,8 +292,7 @@ class TestOutwardDialogs : public QObject {
     }
     setModificationTime(program, static_cast<time_t>(modified));
     const engine::TFixedClock clock(engine::TLocalDateTime{2026, 1, 2, 10, 0, 0, 0, 5, 0});
-    const workbook::TAboutTexts texts =
-        workbook::aboutTexts("1.0.0.1", "http://www.maker.test", clock);
+    const workbook::TAboutTexts texts = workbook::aboutTexts("1.0.0.1", "http://www.maker.test", clock);
     RecordingLauncher launcher;
     TAboutBox box(texts, program.toStdString(), engine::TFormatSettings{}, launcher);
 
@@ -296,8 +302,8 @@ class TestOutwardDialogs : public QObject {
     QVERIFY(box.appName()->font().bold());
     QCOMPARE(box.version()->text(), QStringLiteral("Version 1.0.0.1"));
     QCOMPARE(box.url()->text(), QStringLiteral("http://www.maker.test"));
-    QCOMPARE(box.legalNotice()->text(),
-             QString::fromUtf8(workbook::composeLegalNotice(config::kMakerName, config::kMakerFirstYear, 2026)));
+    QCOMPARE(box.legalNotice()->text(), QString::fromUtf8(workbook::composeLegalNotice(
+                                            config::kMakerName, config::kMakerFirstYear, 2026)));
     QCOMPARE(box.url()->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(box.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(box.url()->palette().color(QPalette::WindowText), QColor(0, 0, 128));
@@ -337,7 +343,8 @@ class TestOutwardDialogs : public QObject {
           "<html><head><title>Contents page</title></head><body>"
           "<a href=\"second.html\">second</a> <a href=\"http://maker.test/faq.php\">faq</a>"
           " <a href=\"gone.html\">gone</a></body></html>");
-    write(QStringLiteral("second.html"), "<html><head><title>Second page</title></head><body>2</body></html>");
+    write(QStringLiteral("second.html"),
+          "<html><head><title>Second page</title></head><body>2</body></html>");
     RecordingLauncher launcher;
     THelpViewer viewer(launcher);
 

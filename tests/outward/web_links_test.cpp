@@ -11,48 +11,47 @@ namespace duetto::workbook {
 namespace {
 
 TEST(WebLinks, EachCommandLeadsToItsPage) {
-    const TWebAddresses sites{"http://maker.test", "https://reader.test/"};
-    struct Case {
-        TWebLink link;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {TWebLink::wlHomePage, "http://maker.test/"},
-        {TWebLink::wlFaq, "http://maker.test/faq.php"},
-        {TWebLink::wlTechnicalSupport, "http://maker.test/faq.php"},
-        {TWebLink::wlDownloadReader, "https://reader.test/reader"},
-        {TWebLink::wlDownloadPage, "http://maker.test/tools/purchase.html"},
-    };
-    std::set<TWebLink> tested;
-    for (const Case& c : cases) {
-        EXPECT_EQ(webLinkUrl(c.link, sites), c.expected);
-        tested.insert(c.link);
-    }
-    EXPECT_EQ(tested.size(), webLinks().size());  // every row of the table is covered above
-    EXPECT_EQ(webLinkUrl(TWebLink::wlHomePage), std::string(config::kWebAddress) + "/");
-    EXPECT_EQ(webLinkUrl(TWebLink::wlDownloadReader),
-              std::string(config::kReaderWebAddress) + "/reader");
+  const TWebAddresses sites{"http://maker.test", "https://reader.test/"};
+  struct Case {
+    TWebLink link;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {TWebLink::wlHomePage, "http://maker.test/"},
+      {TWebLink::wlFaq, "http://maker.test/faq.php"},
+      {TWebLink::wlTechnicalSupport, "http://maker.test/faq.php"},
+      {TWebLink::wlDownloadReader, "https://reader.test/reader"},
+      {TWebLink::wlDownloadPage, "http://maker.test/tools/purchase.html"},
+  };
+  std::set<TWebLink> tested;
+  for (const Case& c : cases) {
+    EXPECT_EQ(webLinkUrl(c.link, sites), c.expected);
+    tested.insert(c.link);
+  }
+  EXPECT_EQ(tested.size(), webLinks().size());  // every row of the table is covered above
+  EXPECT_EQ(webLinkUrl(TWebLink::wlHomePage), std::string(config::kWebAddress) + "/");
+  EXPECT_EQ(webLinkUrl(TWebLink::wlDownloadReader), std::string(config::kReaderWebAddress) + "/reader");
 }
 
 TEST(WebLinks, DocumentsLiveInTheProgramDirectory) {
-    EXPECT_EQ(userManualFile("/opt/duetto"), "/opt/duetto/Duetto Meetings.pdf");
-    EXPECT_EQ(helpContentsFile("/opt/duetto"), "/opt/duetto/help/index.html");
+  EXPECT_EQ(userManualFile("/opt/duetto"), "/opt/duetto/Duetto Meetings.pdf");
+  EXPECT_EQ(helpContentsFile("/opt/duetto"), "/opt/duetto/help/index.html");
 }
 
 TEST(WebLinks, OpenQuietlySwallowsTheLaunchersFailure) {
-    struct Launcher : engine::ILauncher {
-        std::string opened;
-        bool fail = false;
-        void Open(const std::string& path) override {
-            opened = path;
-            if (fail) throw std::runtime_error("no handler");
-        }
-    } launcher;
-    openQuietly(launcher, "http://maker.test/");
-    EXPECT_EQ(launcher.opened, "http://maker.test/");
-    launcher.fail = true;
-    EXPECT_NO_THROW(openQuietly(launcher, "/opt/duetto/Duetto Meetings.pdf"));
-    EXPECT_EQ(launcher.opened, "/opt/duetto/Duetto Meetings.pdf");
+  struct Launcher : engine::ILauncher {
+    std::string opened;
+    bool fail = false;
+    void Open(const std::string& path) override {
+      opened = path;
+      if (fail) throw std::runtime_error("no handler");
+    }
+  } launcher;
+  openQuietly(launcher, "http://maker.test/");
+  EXPECT_EQ(launcher.opened, "http://maker.test/");
+  launcher.fail = true;
+  EXPECT_NO_THROW(openQuietly(launcher, "/opt/duetto/Duetto Meetings.pdf"));
+  EXPECT_EQ(launcher.opened, "/opt/duetto/Duetto Meetings.pdf");
 }
 
 }  // namespace

@@ -14,10 +14,10 @@ namespace duetto::pdf::test {
 // A PDF engine that writes into a string, uncompressed, at a fixed moment, with no dialog and
 // nothing opened afterwards. Units are points, so coordinates read as in the file.
 struct MemoryPdf {
-    MemoryPdf();
-    TgtPDFEngine engine;
-    std::ostringstream out;
-    std::string Bytes() const { return out.str(); }
+  MemoryPdf();
+  TgtPDFEngine engine;
+  std::ostringstream out;
+  std::string Bytes() const { return out.str(); }
 };
 
 // Runs a command and returns its standard output; `status` gets the exit status.

@@ -20,7 +20,10 @@ struct TGoldenDocument {
 inline const std::vector<TGoldenDocument>& GoldenDocuments() {
   using namespace duetto::engine;
   static const std::vector<TGoldenDocument> documents = {
-      {"paragraph", [](TTestEngine& t) { t.Paragraph(u"Agenda for the meeting"); }, {"Agenda for the meeting"}, {}},
+      {"paragraph",
+       [](TTestEngine& t) { t.Paragraph(u"Agenda for the meeting"); },
+       {"Agenda for the meeting"},
+       {}},
       {"two_paragraphs",
        [](TTestEngine& t) {
          t.Paragraph(u"First question");

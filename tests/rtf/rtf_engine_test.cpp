@@ -22,7 +22,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::string Build(const std::function<void(TTestEngine&)>& build, const std::function<void(TTestEngine&)>& setup = {}) {
+std::string Build(const std::function<void(TTestEngine&)>& build,
+                  const std::function<void(TTestEngine&)>& setup = {}) {
   TTestEngine t;
   if (setup) setup(t);
   t.engine.BeginDoc();
@@ -50,7 +51,8 @@ TEST(RtfEngine, ConstructorSettings) {
 
 TEST(RtfEngine, EmptyDocumentHasEmptyTablesAndEndsWithSect) {
   const std::string rtf = Build([](TTestEngine&) {});
-  EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab0{\\fonttbl}{\\colortbl;}{\\info")) << rtf;
+  EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab0{\\fonttbl}{\\colortbl;}{\\info"))
+      << rtf;
   EXPECT_TRUE(rtf.ends_with("\\par}\\sect}")) << rtf;
 }
 
@@ -64,20 +66,22 @@ TEST(RtfEngine, InfoGroupAndPageSettings) {
                                   t.engine.PageBorder().DrawLeft = true;
                                   t.engine.PageBorder().DrawBottom = true;
                                 });
-  EXPECT_NE(rtf.find("{\\info{\\title Agenda \\{1\\}}{\\subject Review}{\\author \\u1055\\'3F\xE9}{\\keywords }"
-                     "{\\doccomm Tarnwick Plexwright V2.0 (http://www.tarnwick.example)}"
-                     "{\\creatim\\yr2024\\mo3\\dy7\\hr9\\min5}}\\viewkind1"),
-            std::string::npos)
+  EXPECT_NE(
+      rtf.find("{\\info{\\title Agenda \\{1\\}}{\\subject Review}{\\author \\u1055\\'3F\xE9}{\\keywords }"
+               "{\\doccomm Tarnwick Plexwright V2.0 (http://www.tarnwick.example)}"
+               "{\\creatim\\yr2024\\mo3\\dy7\\hr9\\min5}}\\viewkind1"),
+      std::string::npos)
       << rtf;
   // A4 is 8.3475 x 11.8057 inches; margins of 20 and 10 mm at 2.835 points per millimetre.
   EXPECT_NE(rtf.find("\\viewkind1\\paperw12020\\paperh17000\\margl1134\\margr1134\\margt567\\margb567"
                      "\\headery567\\footery567"),
             std::string::npos)
       << rtf;
-  EXPECT_NE(rtf.find(" \\sectd\\pgwsxn12020\\pghsxn17000\\marglsxn1134\\margrsxn1134\\margtsxn567\\margbsxn567"
-                     "\\binfsxn3\\binsxn3\\headery567\\footery567\\sectdefaultcl\\pgbrdrhead\\pgbrdrfoot"
-                     "\\pgbrdrl\\brdrs\\brdrw15\\brdrcf1\\pgbrdrb\\brdrs\\brdrw15\\brdrcf1\r\n{"),
-            std::string::npos)
+  EXPECT_NE(
+      rtf.find(" \\sectd\\pgwsxn12020\\pghsxn17000\\marglsxn1134\\margrsxn1134\\margtsxn567\\margbsxn567"
+               "\\binfsxn3\\binsxn3\\headery567\\footery567\\sectdefaultcl\\pgbrdrhead\\pgbrdrfoot"
+               "\\pgbrdrl\\brdrs\\brdrw15\\brdrcf1\\pgbrdrb\\brdrs\\brdrw15\\brdrcf1\r\n{"),
+      std::string::npos)
       << rtf;
 }
 
@@ -86,8 +90,8 @@ TEST(RtfEngine, ParagraphLinesAndFormat) {
     std::u16string text;
     std::string body;
   } cases[] = {
-      {u"only\r\n", " only\r\n\\par}"},                // one line keeps its CR LF
-      {u"one\r\ntwo\r\n", " one\\par two\\par}"},      // inner CR LF becomes \par, the trailing one goes
+      {u"only\r\n", " only\r\n\\par}"},            // one line keeps its CR LF
+      {u"one\r\ntwo\r\n", " one\\par two\\par}"},  // inner CR LF becomes \par, the trailing one goes
       {u"a\r\nb\r\nc", " a\\par b\\par c\\par}"},
   };
   for (const Case& c : cases) {
@@ -124,8 +128,9 @@ TEST(RtfEngine, SameFontAndColourShareOneTableEntry) {
     t.engine.Font().Color = clRed;
     t.Paragraph(u"three");
   });
-  EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
-                              "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"))
+  EXPECT_TRUE(rtf.starts_with(
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+      "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"))
       << rtf;
 }
 
@@ -165,7 +170,8 @@ TEST(RtfEngine, PositionedTextWrittenOnceAtTheSamePlace) {
   EXPECT_EQ(Count(rtf, " twice\\par}"), 1u) << rtf;
   EXPECT_EQ(Count(rtf, " other\\par}"), 2u) << rtf;
   // 10 mm right of the left margin, 10 mm below the header band.
-  EXPECT_NE(rtf.find("{\\pard\\pvpg\\phpg\\posy1701\\posx1701\\overlay\\f0\\cf1\\fs20 twice\\par}"), std::string::npos)
+  EXPECT_NE(rtf.find("{\\pard\\pvpg\\phpg\\posy1701\\posx1701\\overlay\\f0\\cf1\\fs20 twice\\par}"),
+            std::string::npos)
       << rtf;
 }
 
@@ -239,7 +245,9 @@ TEST(RtfEngine, PicturesByOutputFormat) {
     bool binary;
     std::string head, data;
   } cases[] = {
-      {ifJPEG, false, "{\\pict\\jpegblip\\picw60\\pich30\\picwgoal60\\pichgoal30\\picscalex100\\picscaley100\\picbmp\\picbpp4 ",
+      {ifJPEG, false,
+       "{\\pict\\jpegblip\\picw60\\pich30\\picwgoal60\\pichgoal30\\picscalex100\\picscaley100\\picbmp\\picbpp"
+       "4 ",
        "ffd8"},
       {ifPNG, false, "{\\pict\\pngblip\\picw60", "89504e47"},
       {ifBMP, false, "{\\pict\\wmetafile8\\picw60", "010009000003"},
@@ -256,7 +264,8 @@ TEST(RtfEngine, PicturesByOutputFormat) {
     ASSERT_NE(pict, std::string::npos) << int(c.format) << rtf.substr(0, 2000);
     const std::size_t data = rtf.find("\\picbpp4 ", pict) + 9;
     EXPECT_EQ(rtf.substr(data, c.data.size()), c.data) << int(c.format);
-    EXPECT_NE(rtf.find("{\\pard\\pvpg\\phpg\\absw60\\absh30\\posx1134\\posy1134\\overlay{\\pict"), std::string::npos);
+    EXPECT_NE(rtf.find("{\\pard\\pvpg\\phpg\\absw60\\absh30\\posx1134\\posy1134\\overlay{\\pict"),
+              std::string::npos);
     if (c.format == ifBMP) {
       EXPECT_NE(rtf.find("030000000000}\\par}"), std::string::npos);
     }

@@ -61,9 +61,12 @@ TEST(RtfFormat, BorderByPenStyleWithWidthInTwips) {
     TPenStyle style;
     const char* out;
   } cases[] = {
-      {psSolid, "\\brdrs\\brdrw30\\brdrcf1"},      {psInsideFrame, "\\brdrs\\brdrw30\\brdrcf1"},
-      {psDash, "\\brdrdash\\brdrw30\\brdrcf1"},    {psDot, "\\brdrdot\\brdrw30\\brdrcf1"},
-      {psDashDot, "\\brdrdashd\\brdrw30\\brdrcf1"}, {psDashDotDot, "\\brdrdashdd\\brdrw30\\brdrcf1"},
+      {psSolid, "\\brdrs\\brdrw30\\brdrcf1"},
+      {psInsideFrame, "\\brdrs\\brdrw30\\brdrcf1"},
+      {psDash, "\\brdrdash\\brdrw30\\brdrcf1"},
+      {psDot, "\\brdrdot\\brdrw30\\brdrcf1"},
+      {psDashDot, "\\brdrdashd\\brdrw30\\brdrcf1"},
+      {psDashDotDot, "\\brdrdashdd\\brdrw30\\brdrcf1"},
       {psClear, "\\brdrw30\\brdrcf1"},
   };
   TRtfContext ctx;
@@ -75,8 +78,8 @@ TEST(RtfFormat, DrawingPenUsesRgbNotTableNumbers) {
   struct Case {
     TPenStyle style;
     const char* word;
-  } cases[] = {{psSolid, "\\dplinesolid"}, {psDash, "\\dplinedash"}, {psDot, "\\dplinedot"},
-               {psDashDot, "\\dplinedado"}, {psDashDotDot, "\\dplinedadodo"}, {psClear, "\\dplinehollow"},
+  } cases[] = {{psSolid, "\\dplinesolid"},      {psDash, "\\dplinedash"},         {psDot, "\\dplinedot"},
+               {psDashDot, "\\dplinedado"},     {psDashDotDot, "\\dplinedadodo"}, {psClear, "\\dplinehollow"},
                {psInsideFrame, "\\dplinesolid"}};
   for (const Case& c : cases)
     EXPECT_EQ(DrawingPenSpec(ctx, TPen{0x00336699, 1, c.style}),
@@ -85,13 +88,14 @@ TEST(RtfFormat, DrawingPenUsesRgbNotTableNumbers) {
 }
 
 TEST(RtfFormat, DrawingFillPatternByBrushStyle) {
-  const std::pair<TBrushStyle, int> cases[] = {{bsSolid, 1},      {bsClear, 0},      {bsHorizontal, 14},
-                                               {bsVertical, 15},  {bsFDiagonal, 16}, {bsBDiagonal, 17},
-                                               {bsCross, 18},     {bsDiagCross, 19}};
+  const std::pair<TBrushStyle, int> cases[] = {{bsSolid, 1},     {bsClear, 0},      {bsHorizontal, 14},
+                                               {bsVertical, 15}, {bsFDiagonal, 16}, {bsBDiagonal, 17},
+                                               {bsCross, 18},    {bsDiagCross, 19}};
   for (const auto& [style, pattern] : cases)
-    EXPECT_EQ(DrawingFillSpec(TBrush{clRed, style}),
-              "\\dpfillfgcr255\\dpfillfgcg255\\dpfillfgcb255\\dpfillbgcr255\\dpfillbgcg0\\dpfillbgcb0\\dpfillpat" +
-                  std::to_string(pattern) + " ");
+    EXPECT_EQ(
+        DrawingFillSpec(TBrush{clRed, style}),
+        "\\dpfillfgcr255\\dpfillfgcg255\\dpfillfgcb255\\dpfillbgcr255\\dpfillbgcg0\\dpfillbgcb0\\dpfillpat" +
+            std::to_string(pattern) + " ");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@ namespace duetto::rtf {
 namespace {
 
 std::string Field(const std::string& target, const std::string& shown, int blue = 1) {
-  return "{\\field{\\*\\fldinst {HYPERLINK \"" + target + "\"}}{\\fldrslt {\\ul\\cf" + std::to_string(blue) + " " +
-         shown + "}}}";
+  return "{\\field{\\*\\fldinst {HYPERLINK \"" + target + "\"}}{\\fldrslt {\\ul\\cf" + std::to_string(blue) +
+         " " + shown + "}}}";
 }
 
 TEST(RtfLinks, TextWithoutLinksIsUnchangedAndAddsNoColour) {
@@ -23,15 +23,18 @@ TEST(RtfLinks, PrefixByKindOfToken) {
     const char* in;
     std::string out;
   } cases[] = {
-      {"see www.velmora.example now", "see " + Field("http://www.velmora.example", "www.velmora.example") + " now"},
+      {"see www.velmora.example now",
+       "see " + Field("http://www.velmora.example", "www.velmora.example") + " now"},
       {"http://a.example/x?y=1", Field("http://a.example/x?y=1", "http://a.example/x?y=1")},
       {"ftp://files.example/a", Field("ftp://files.example/a", "ftp://files.example/a")},
       // The finder ignores letter case, so a scheme in capitals is not prefixed a second time.
       {"HTTP://A.EXAMPLE/X", Field("HTTP://A.EXAMPLE/X", "HTTP://A.EXAMPLE/X")},
       {"Ftp://files.example/a", Field("Ftp://files.example/a", "Ftp://files.example/a")},
-      {"mail bob.smith@corp.example.", "mail " + Field("mailto:bob.smith@corp.example.", "bob.smith@corp.example.")},
+      {"mail bob.smith@corp.example.",
+       "mail " + Field("mailto:bob.smith@corp.example.", "bob.smith@corp.example.")},
       // A path in escaped text: the instruction doubles its backslashes, the shown text does not.
-      {"open C:\\\\docs\\\\a.txt now", "open " + Field("C:\\\\\\\\docs\\\\\\\\a.txt", "C:\\\\docs\\\\a.txt") + " now"},
+      {"open C:\\\\docs\\\\a.txt now",
+       "open " + Field("C:\\\\\\\\docs\\\\\\\\a.txt", "C:\\\\docs\\\\a.txt") + " now"},
   };
   for (const Case& c : cases) {
     TRtfColorRegistry colors;
@@ -43,7 +46,9 @@ TEST(RtfLinks, PrefixByKindOfToken) {
 // still gets its field, and so does the one after it.
 TEST(RtfLinks, AddressesBehindTypographicPunctuation) {
   TRtfColorRegistry colors;
-  EXPECT_EQ(LinkifyRtf("Contact \x93jane@example.com\x94 or www.example.org, \x95" "bob@example.org", colors),
+  EXPECT_EQ(LinkifyRtf("Contact \x93jane@example.com\x94 or www.example.org, \x95"
+                       "bob@example.org",
+                       colors),
             "Contact \x93" + Field("mailto:jane@example.com", "jane@example.com") + "\x94 or " +
                 Field("http://www.example.org", "www.example.org") + ", \x95" +
                 Field("mailto:bob@example.org", "bob@example.org"));

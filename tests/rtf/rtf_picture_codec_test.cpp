@@ -46,7 +46,7 @@ TEST(RtfPictureCodec, JpegDecodesToSameSizeAndColours) {
   std::vector<std::uint8_t> row(16 * 3);
   JSAMPROW rowPtr = row.data();
   jpeg_read_scanlines(&cinfo, &rowPtr, 1);
-  EXPECT_GT(row[0], 200);       // red on the left
+  EXPECT_GT(row[0], 200);  // red on the left
   EXPECT_LT(row[2], 60);
   EXPECT_GT(row[15 * 3 + 2], 200);  // blue on the right
   jpeg_abort_decompress(&cinfo);

@@ -32,9 +32,12 @@ std::string DocumentText(const std::string& xml) {
   std::string text;
   bool inTag = false;
   for (std::size_t i = start == std::string::npos ? 0 : start; i < xml.size(); ++i) {
-    if (xml[i] == '<') inTag = true;
-    else if (xml[i] == '>') inTag = false;
-    else if (!inTag) text += xml[i];
+    if (xml[i] == '<')
+      inTag = true;
+    else if (xml[i] == '>')
+      inTag = false;
+    else if (!inTag)
+      text += xml[i];
   }
   return Unescape(text);
 }
@@ -48,8 +51,9 @@ TEST(RtfReader, LibreOfficeReadsEveryGoldenDocument) {
     std::ofstream(dir / (document.name + ".rtf"), std::ios::binary) << testing::BuildGolden(document);
     files += " '" + (dir / (document.name + ".rtf")).string() + "'";
   }
-  const std::string command = "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + dir.string() +
-                              "/profile --headless --convert-to fodt --outdir out" + files + " >/dev/null 2>&1";
+  const std::string command = "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" +
+                              dir.string() + "/profile --headless --convert-to fodt --outdir out" + files +
+                              " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   for (const auto& document : testing::GoldenDocuments()) {
@@ -59,7 +63,9 @@ TEST(RtfReader, LibreOfficeReadsEveryGoldenDocument) {
     std::size_t at = 0;
     for (const std::string& expected : document.texts) {
       const std::size_t found = text.find(expected, at);
-      EXPECT_NE(found, std::string::npos) << document.name << ": \"" << expected << "\" not found in order in\n" << text;
+      EXPECT_NE(found, std::string::npos)
+          << document.name << ": \"" << expected << "\" not found in order in\n"
+          << text;
       if (found != std::string::npos) at = found + expected.size();
     }
     std::vector<std::string> hrefs;
@@ -69,7 +75,9 @@ TEST(RtfReader, LibreOfficeReadsEveryGoldenDocument) {
       hrefs.push_back(Unescape(xml.substr(begin, xml.find('"', begin) - begin)));
     }
     // Every expected link is there, and nothing else became a link.
-    auto matches = [](const std::string& href, const std::string& link) { return href.find(link) != std::string::npos; };
+    auto matches = [](const std::string& href, const std::string& link) {
+      return href.find(link) != std::string::npos;
+    };
     for (const std::string& link : document.links)
       EXPECT_TRUE(std::ranges::any_of(hrefs, [&](const std::string& h) { return matches(h, link); }))
           << document.name << ": no link " << link;

@@ -36,8 +36,7 @@ TEST(RtfColorRegistry, NumbersFromOneAndWritesRgb) {
   EXPECT_EQ(colors.Number(0xFF0000), 2);  // blue in 0x00BBGGRR
   EXPECT_EQ(colors.Number(0x000000), 1);
   EXPECT_EQ(colors.Number(0x123456), 3);
-  EXPECT_EQ(colors.TableEntries(),
-            "\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red86\\green52\\blue18;");
+  EXPECT_EQ(colors.TableEntries(), "\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red86\\green52\\blue18;");
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ TEST(RtfText, EscapeTouchesBackslashBracesAndControlBytes) {
       {"\\{}", "\\\\\\{\\}"},
       {"caf\xE9 \x80", "caf\xE9 \x80"},  // high bytes stay raw
       {"\r\n\t", "\r\n\\~\\~\\~\\~"},
-      {"a\x01" "b\x0B\x0C\x1B", "a\\~b\\~\\~\\~"},
+      {"a\x01"
+       "b\x0B\x0C\x1B",
+       "a\\~b\\~\\~\\~"},
   };
   for (const Case& c : cases) EXPECT_EQ(EscapeRtfText(c.in), c.out) << c.in;
 }
@@ -37,12 +39,12 @@ TEST(RtfText, UnicodeFormEscapesCodeUnitsAbove256) {
     std::string_view out;
   } cases[] = {
       {u"abc", "abc"},
-      {u"\u00E9{", "\xE9\\{"},                      // 233: ANSI byte
-      {u"\u0100", "?"},                             // 256 itself: ANSI form, not in 1252
-      {u"\u0101", "\\u257\\'3F"},                   // no one-byte fallback
-      {u"\u20AC", "\\u8364\\'80"},                  // fallback is the 1252 byte
+      {u"\u00E9{", "\xE9\\{"},      // 233: ANSI byte
+      {u"\u0100", "?"},             // 256 itself: ANSI form, not in 1252
+      {u"\u0101", "\\u257\\'3F"},   // no one-byte fallback
+      {u"\u20AC", "\\u8364\\'80"},  // fallback is the 1252 byte
       {u"\u041F\\", "\\u1055\\'3F\\\\"},
-      {u"\uFFFD", "\\u65533\\'3F"},                 // unsigned decimal
+      {u"\uFFFD", "\\u65533\\'3F"},                   // unsigned decimal
       {u"\U0001F600", "\\u55357\\'3F\\u56832\\'3F"},  // each surrogate half on its own
   };
   for (const Case& c : cases) EXPECT_EQ(EncodeRtfUnicode(c.in), c.out);
@@ -62,8 +64,8 @@ TEST(RtfText, RoundsHalvesToEven) {
     double in;
     std::int64_t out;
   } cases[] = {
-      {0.0, 0},  {0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},   {0.49, 0},  {0.51, 1},
-      {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {-0.51, -1}, {1e9 + 0.5, 1000000000},
+      {0.0, 0},  {0.5, 0},  {1.5, 2},   {2.5, 2},   {3.5, 4},    {0.49, 0},
+      {0.51, 1}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {-0.51, -1}, {1e9 + 0.5, 1000000000},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
   // 96 pixels per inch: 15 twips per pixel, so 1/30 pixel is half a twip.

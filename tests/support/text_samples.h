@@ -14,9 +14,9 @@ namespace duetto::test {
 
 struct TextSample {
   std::string_view name;
-  std::string utf8;        // the text as typed
-  bool windows1252;        // stored as Windows-1252 bytes (else mark + UTF-8)
-  std::string cp1252;      // those bytes, for the Windows-1252 samples
+  std::string utf8;    // the text as typed
+  bool windows1252;    // stored as Windows-1252 bytes (else mark + UTF-8)
+  std::string cp1252;  // those bytes, for the Windows-1252 samples
   std::string_view enciphered;
 
   // The bytes a data file holding exactly this text contains.
@@ -44,11 +44,11 @@ inline const std::vector<TextSample>& textSamples() {
       {"Emoji", "Great quarter \U0001F389 done", false, "", "2CLEAZ+oB1IX6A4nn7kDVBdp5Mhk7QJJWfx7Ru3NZiQ="},
       {"Arabic", "مرحبا", false, "", "2CLEn2gV1/6aQdOeSs1mIw=="},
       {"Windows1252", "Café € 5 – “quoted” ‘so’ … naïve Œuvre ™", true,
-       "Caf\xE9 \x80 5 \x96 \x93quoted\x94 \x91so\x92 \x85 na\xEFve \x8C" "uvre \x99",
+       "Caf\xE9 \x80 5 \x96 \x93quoted\x94 \x91so\x92 \x85 na\xEFve \x8C"
+       "uvre \x99",
        "dPgdr81NRhMXD1vVnLgJUlL972Z8vgm0FxxbKIwiEEMXFQ4wn6hGvzeZe0btzWYm"},
       // Every byte 0x80 to 0x9F, the five that Windows-1252 leaves undefined included.
-      {"HighBytes",
-       "0x80-0x9F: €\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ", true,
+      {"HighBytes", "0x80-0x9F: €\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ", true,
        "0x80-0x9F: \x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F"
        "\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F",
        "B+FDdsD9Hh9xo1vGbE/lorIf/M5kR+2quhf01nxf9bKiD+zedFf9uqoH5EbtzWYl"},

@@ -146,7 +146,9 @@ inline bool drawsAsPlainText(const QLabel* label) {
   plain.setTextInteractionFlags(label->textInteractionFlags());
   plain.setContentsMargins(label->contentsMargins());
   plain.resize(label->size());
-  const auto pixels = [](QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  const auto pixels = [](QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
   return pixels(plain) == pixels(*const_cast<QLabel*>(label));
 }
 

@@ -91,11 +91,13 @@ void TestDialogs::userDetails_data() {
   QTest::addColumn<int>("warnings");
 
   QTest::newRow("OK keeps spaces") << "  Ann Smith  " << QByteArray("btnOK") << "  Ann Smith  " << 0;
-  QTest::newRow("OK, letters of the code page") << QString::fromUtf8("Zo\u00eb M\u00fcller")
-                                                 << QByteArray("btnOK") << QString::fromUtf8("Zo\u00eb M\u00fcller") << 0;
-  QTest::newRow("OK, a character outside it") << QString::fromUtf8("Ann \u263a") << QByteArray("btnOK")
-                                               << QString::fromUtf8("Ann \u263a") << 0;
-  QTest::newRow("OK, a Polish name") << QString::fromUtf8("\u0141ukasz \u017b\u00f3\u0142\u0107") << QByteArray("btnOK")
+  QTest::newRow("OK, letters of the code page")
+      << QString::fromUtf8("Zo\u00eb M\u00fcller") << QByteArray("btnOK")
+      << QString::fromUtf8("Zo\u00eb M\u00fcller") << 0;
+  QTest::newRow("OK, a character outside it")
+      << QString::fromUtf8("Ann \u263a") << QByteArray("btnOK") << QString::fromUtf8("Ann \u263a") << 0;
+  QTest::newRow("OK, a Polish name") << QString::fromUtf8("\u0141ukasz \u017b\u00f3\u0142\u0107")
+                                     << QByteArray("btnOK")
                                      << QString::fromUtf8("\u0141ukasz \u017b\u00f3\u0142\u0107") << 0;
   QTest::newRow("Cancel writes nothing") << "Somebody Else" << QByteArray("btnCancel") << "Demo User" << 0;
 }
@@ -115,14 +117,14 @@ void TestDialogs::userDetails() {
   answerEditor(*window)->insertPlainText(QStringLiteral("draft"));
   const QByteArray before = dir.read("userSettings.ini");
 
-  const Details first = runUserDetails(
-      *window, {typedName, "Analyst", "Acme", "Bo Boss"}, button.constData());
+  const Details first =
+      runUserDetails(*window, {typedName, "Analyst", "Acme", "Bo Boss"}, button.constData());
   QCOMPARE(first.title, QStringLiteral(" User Details"));
   QCOMPARE(first.size, QSize(440, 280));
   QCOMPARE(first.values, (QStringList{"Demo User", "Your Job Title Here", "Your Company Name Here",
                                       "Your Line Manager Here"}));
-  QCOMPARE(first.focusOrder, (QStringList{"userName", "jobTitle", "companyName", "lineManager",
-                                          "btnOK", "btnCancel"}));
+  QCOMPARE(first.focusOrder,
+           (QStringList{"userName", "jobTitle", "companyName", "lineManager", "btnOK", "btnCancel"}));
   if (button == "btnCancel") QCOMPARE(dir.read("userSettings.ini"), before);
   QCOMPARE(dialogs.warnings.size(), warnings);
 
@@ -182,12 +184,13 @@ void TestDialogs::userDetailsWithADamagedDetail() {
   QVERIFY(!shown.notes.value(1).isEmpty());
   QCOMPARE(dir.read("userSettings.ini"), damaged);  // nothing the user saw has changed
 
-  const Details retyped = runUserDetails(*window, {"Demo User", "Analyst", "Your Company Name Here",
-                                                   "Your Line Manager Here"}, "btnOK");
+  const Details retyped = runUserDetails(
+      *window, {"Demo User", "Analyst", "Your Company Name Here", "Your Line Manager Here"}, "btnOK");
   QCOMPARE(retyped.values, shown.values);
   QCOMPARE(dialogs.errors.size(), 3);
   const Details repaired = runUserDetails(*window, {}, "btnCancel");
-  QCOMPARE(repaired.values, (QStringList{"Demo User", "Analyst", "Your Company Name Here", "Your Line Manager Here"}));
+  QCOMPARE(repaired.values,
+           (QStringList{"Demo User", "Analyst", "Your Company Name Here", "Your Line Manager Here"}));
   QCOMPARE(repaired.notes, (QStringList{"", "", "", ""}));
   QCOMPARE(dialogs.errors.size(), 3);
 }

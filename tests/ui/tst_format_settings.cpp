@@ -37,23 +37,40 @@ class TestFormatSettings : public QObject {
   void patternMapping_data() {
     QTest::addColumn<QString>("toolkit");
     QTest::addColumn<QString>("engine");
-    QTest::newRow("British short date") << "dd/MM/yyyy" << "dd/mm/yyyy";
-    QTest::newRow("American short date") << "M/d/yy" << "m/d/yy";
-    QTest::newRow("German short date") << "dd.MM.yy" << "dd.mm.yy";
-    QTest::newRow("ISO date") << "yyyy-MM-dd" << "yyyy-mm-dd";
-    QTest::newRow("long date with names") << "dddd, d MMMM yyyy" << "dddd, d mmmm yyyy";
-    QTest::newRow("quoted words") << "d 'de' MMMM 'de' yyyy" << "d \"de\" mmmm \"de\" yyyy";
-    QTest::newRow("two quotes are one") << "h 'o''clock'" << "h \"o'clock\"";
-    QTest::newRow("letters without meaning") << "yyyy年M月d日" << "yyyy\"年\"m\"月\"d\"日\"";
-    QTest::newRow("24-hour long time, zone dropped") << "HH:mm:ss t" << "hh:nn:ss";
-    QTest::newRow("12-hour with AP and zone") << "h:mm:ss AP t" << "h:nn:ss ampm";
-    QTest::newRow("zone in brackets") << "H:mm:ss (t)" << "h:nn:ss";
-    QTest::newRow("text after the zone kept") << "H'h'mm t'!'" << "h\"h\"nn\"!\"";
-    QTest::newRow("lower-case ap") << "h:mm ap" << "h:nn am/pm";
-    QTest::newRow("single A") << "h:mm A" << "h:nn ampm";
-    QTest::newRow("milliseconds") << "HH:mm:ss.zzz" << "hh:nn:ss.zzz";
-    QTest::newRow("long field runs split") << "ddddd" << "ddddd";
-    QTest::newRow("literal h in a time") << "HH 'h' mm" << "hh \"h\" nn";
+    QTest::newRow("British short date") << "dd/MM/yyyy"
+                                        << "dd/mm/yyyy";
+    QTest::newRow("American short date") << "M/d/yy"
+                                         << "m/d/yy";
+    QTest::newRow("German short date") << "dd.MM.yy"
+                                       << "dd.mm.yy";
+    QTest::newRow("ISO date") << "yyyy-MM-dd"
+                              << "yyyy-mm-dd";
+    QTest::newRow("long date with names") << "dddd, d MMMM yyyy"
+                                          << "dddd, d mmmm yyyy";
+    QTest::newRow("quoted words") << "d 'de' MMMM 'de' yyyy"
+                                  << "d \"de\" mmmm \"de\" yyyy";
+    QTest::newRow("two quotes are one") << "h 'o''clock'"
+                                        << "h \"o'clock\"";
+    QTest::newRow("letters without meaning") << "yyyy年M月d日"
+                                             << "yyyy\"年\"m\"月\"d\"日\"";
+    QTest::newRow("24-hour long time, zone dropped") << "HH:mm:ss t"
+                                                     << "hh:nn:ss";
+    QTest::newRow("12-hour with AP and zone") << "h:mm:ss AP t"
+                                              << "h:nn:ss ampm";
+    QTest::newRow("zone in brackets") << "H:mm:ss (t)"
+                                      << "h:nn:ss";
+    QTest::newRow("text after the zone kept") << "H'h'mm t'!'"
+                                              << "h\"h\"nn\"!\"";
+    QTest::newRow("lower-case ap") << "h:mm ap"
+                                   << "h:nn am/pm";
+    QTest::newRow("single A") << "h:mm A"
+                              << "h:nn ampm";
+    QTest::newRow("milliseconds") << "HH:mm:ss.zzz"
+                                  << "hh:nn:ss.zzz";
+    QTest::newRow("long field runs split") << "ddddd"
+                                           << "ddddd";
+    QTest::newRow("literal h in a time") << "HH 'h' mm"
+                                         << "hh \"h\" nn";
   }
   void patternMapping() {
     QFETCH(QString, toolkit);
@@ -73,8 +90,8 @@ class TestFormatSettings : public QObject {
     QFETCH(QString, locale);
     const QLocale l(locale);
     const engine::TFormatSettings s = formatSettingsOf(l);
-    for (const QDateTime& when : {QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)),
-                                  QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58))}) {
+    for (const QDateTime& when :
+         {QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58))}) {
       const engine::TLocalDateTime m = moment(when);
       QCOMPARE(fromU16(engine::FormatDateTime(s.ShortDateFormat, m, s)),
                l.toString(when.date(), QLocale::ShortFormat));

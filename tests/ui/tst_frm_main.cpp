@@ -3,19 +3,19 @@
 // the placement in the settings file, and what happens when a write fails.
 #include <sys/stat.h>
 
+#include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QAction>
-#include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QtTest>
@@ -61,9 +61,7 @@ struct View {
         panel0(w.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"))),
         panel1(w.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel1"))) {}
 
-  QAction* action(const char* name) const {
-    return window.findChild<QAction*>(QString::fromLatin1(name));
-  }
+  QAction* action(const char* name) const { return window.findChild<QAction*>(QString::fromLatin1(name)); }
   bool modified() const { return editor->document()->isModified(); }
   // Types as the user does: the text goes in at the cursor and sets the modified flag.
   void type(const QString& text) const {
@@ -369,7 +367,8 @@ void TestFrmMain::focusAfterSaveIsVisibleAndEnterRunsNext() {
     QVERIFY(v.editor->hasFocus());
     QTest::keyClicks(v.editor, QStringLiteral("answer %1").arg(n));
     QTest::keyClick(v.editor, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(dir.read(QStringLiteral("answer%1_this.txt").arg(n)), QStringLiteral("answer %1").arg(n).toLatin1());
+    QCOMPARE(dir.read(QStringLiteral("answer%1_this.txt").arg(n)),
+             QStringLiteral("answer %1").arg(n).toLatin1());
     QVERIFY(v.next->hasFocus());
     const QImage afterSave = v.next->grab().toImage();
     QVERIFY2(afterSave != withoutFocus, "the focus on Next >> is not drawn");
@@ -487,7 +486,8 @@ void TestFrmMain::questionsShowAsPlainText() {
 void TestFrmMain::longQuestionsAreReadable() {
   const QByteArray sentence = "How did the project go, what did I learn, and what would I do differently? ";
   ProgramDir dir;
-  dir.write("questions.txt", "Short question\r\n" + sentence.repeated(6) + "\r\n" + sentence.repeated(60) + "\r\n");
+  dir.write("questions.txt",
+            "Short question\r\n" + sentence.repeated(6) + "\r\n" + sentence.repeated(60) + "\r\n");
   ScriptedDialogs dialogs;
   auto window = startWindow(dir, dialogs);
   QVERIFY(window);
@@ -532,7 +532,10 @@ void TestFrmMain::answerTextIsStoredByteForByte() {
   const QString typed = QString::fromUtf8("a\tb\n\n  c\u00a0d caf\u00e9 \u20ac5\n");
   v.type(typed);
   v.action("actSave")->trigger();
-  const QByteArray expected = "a\tb\r\n\r\n  c\xa0" "d caf\xe9 \x80" "5\r\n";
+  const QByteArray expected =
+      "a\tb\r\n\r\n  c\xa0"
+      "d caf\xe9 \x80"
+      "5\r\n";
   QCOMPARE(dir.read("answer1_this.txt"), expected);
 
   // Loaded back and saved again, the file stays the same.
@@ -551,12 +554,16 @@ void TestFrmMain::answerTextIsStoredByteForByte() {
 // question text and, after File/New, in the last-time panel.
 void TestFrmMain::everyScriptSurvivesSavingReloadingAndFileNew() {
   ProgramDir dir;
-  dir.write("questions.txt", "\xef\xbb\xbf" "1. \xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1?\r\n2. \xe4\xb8\xad\xe6\x96\x87\r\n");
+  dir.write("questions.txt",
+            "\xef\xbb\xbf"
+            "1. \xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1?\r\n2. "
+            "\xe4\xb8\xad\xe6\x96\x87\r\n");
   ScriptedDialogs dialogs;
   auto window = startWindow(dir, dialogs);
   QVERIFY(window);
   View v(*window);
-  QCOMPARE(v.question->text(), QString::fromUtf8("1. \xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1?"));
+  QCOMPARE(v.question->text(),
+           QString::fromUtf8("1. \xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1?"));
 
   // Typed as a keyboard layout delivers it: key events that carry the character's text.
   v.editor->setFocus();
@@ -564,14 +571,15 @@ void TestFrmMain::everyScriptSurvivesSavingReloadingAndFileNew() {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
     QApplication::sendEvent(v.editor, &press);
   }
-  QApplication::clipboard()->setText(QString::fromUtf8("\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e \xf0\x9f\x8e\x89\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"));
+  QApplication::clipboard()->setText(QString::fromUtf8(
+      "\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e \xf0\x9f\x8e\x89\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"));
   v.action("actPaste")->trigger();
   const QString typed = QString::fromUtf8(
-      "\xc5\x81ukasz \xd0\x94\xd0\xbc \xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e \xf0\x9f\x8e\x89\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7");
+      "\xc5\x81ukasz \xd0\x94\xd0\xbc \xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e "
+      "\xf0\x9f\x8e\x89\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7");
   QCOMPARE(editorText(v.editor), typed);
   v.action("actSave")->trigger();
-  QCOMPARE(dir.read("answer1_this.txt"),
-           QByteArray("\xef\xbb\xbf") + typed.toUtf8().replace("\n", "\r\n"));
+  QCOMPARE(dir.read("answer1_this.txt"), QByteArray("\xef\xbb\xbf") + typed.toUtf8().replace("\n", "\r\n"));
   QVERIFY(dialogs.warnings.isEmpty());
 
   v.action("actNextQuestion")->trigger();
@@ -626,7 +634,8 @@ void TestFrmMain::pipeAsAnswerFileIsRefusedByName() {
 
   v.action("actNextQuestion")->trigger();
   QCOMPARE(dialogs.errors.size(), 1);
-  QVERIFY2(dialogs.errors[0].contains(dir.file(QStringLiteral("answer2_this.txt"))), qPrintable(dialogs.errors[0]));
+  QVERIFY2(dialogs.errors[0].contains(dir.file(QStringLiteral("answer2_this.txt"))),
+           qPrintable(dialogs.errors[0]));
   QVERIFY(dialogs.errors[0].contains(QStringLiteral("not a regular file")));
   QCOMPARE(v.editor->toPlainText(), QString());
 
@@ -667,7 +676,8 @@ void TestFrmMain::staleTemporariesAreRemovedAtStart() {
   ProgramDir dir;
   const QString stale = QStringLiteral(".answer1_this.txt.tmp999999999-0-123");
   const QStringList kept{QStringLiteral(".answer1_this.txt.tmp999999999-0-123.mine"),
-                         QStringLiteral("answer1_this.txt.tmp999999999-0-123"), QStringLiteral(".notes.tmp1-0-1")};
+                         QStringLiteral("answer1_this.txt.tmp999999999-0-123"),
+                         QStringLiteral(".notes.tmp1-0-1")};
   dir.write(stale, QByteArray(1000, 'x'));
   for (const QString& name : kept) dir.write(name, "mine");
   ScriptedDialogs dialogs;
@@ -713,7 +723,8 @@ void TestFrmMain::fileNew() {
     QCOMPARE(dir.read("answer2_last.txt"), QByteArray("second"));
     QCOMPARE(dir.read("answer3_last.txt"), QByteArray());  // "unsaved" was never written
     QVERIFY(!dir.exists("answer5_last.txt"));
-    for (int n = 1; n <= 10; ++n) QCOMPARE(dir.read(QStringLiteral("answer%1_this.txt").arg(n)), QByteArray());
+    for (int n = 1; n <= 10; ++n)
+      QCOMPARE(dir.read(QStringLiteral("answer%1_this.txt").arg(n)), QByteArray());
     QCOMPARE(v.panel0->text(), position(1, 10));
     QCOMPARE(v.last->toPlainText(), QStringLiteral("first"));
     QCOMPARE(v.caption->text(), kLastTime);
@@ -748,8 +759,7 @@ void TestFrmMain::fileNewReportsAnswersItCouldNotArchive() {
   QCOMPARE(dir.read("answer2_this.txt"), QByteArray("keep me"));
   QCOMPARE(dir.read("answer4_last.txt"), QByteArray("archive me"));
   QCOMPARE(dialogs.warnings.size(), 1);
-  QCOMPARE(dialogs.warnings[0],
-           QString::fromStdString(duetto::workbook::notArchivedMessage({2})));
+  QCOMPARE(dialogs.warnings[0], QString::fromStdString(duetto::workbook::notArchivedMessage({2})));
   QCOMPARE(v.panel0->text(), position(1, 10));
 }
 
@@ -841,7 +851,8 @@ void TestFrmMain::editQuestions_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<int>("count");
 
-  QTest::newRow("cancel") << false << "changed" << QByteArray() << "1. What do I particularly want to discuss?" << 10;
+  QTest::newRow("cancel") << false << "changed" << QByteArray()
+                          << "1. What do I particularly want to discuss?" << 10;
   // With no questions the label keeps the text it had (the view was on question 3).
   QTest::newRow("empty list") << true << "" << QByteArray("")
                               << "3. What have I accomplished in pursuit of my job's objectives?" << 0;
@@ -874,8 +885,7 @@ void TestFrmMain::editQuestions() {
     auto* text = editor->findChild<QPlainTextEdit*>(QStringLiteral("Editor"));
     shownText = text->toPlainText();
     text->setPlainText(newText);
-    QTest::mouseClick(editor->findChild<QPushButton*>(save ? "btnSave" : "btnCancel"),
-                      Qt::LeftButton);
+    QTest::mouseClick(editor->findChild<QPushButton*>(save ? "btnSave" : "btnCancel"), Qt::LeftButton);
   });
   v.action("actEditQuestions")->trigger();
   QVERIFY(*fired);
@@ -900,7 +910,8 @@ void TestFrmMain::editQuestionsSavesTypingFirst_data() {
   QTest::newRow("no confirmation: saved") << false << false << false << QByteArray("typed") << true;
   QTest::newRow("confirmed with Yes: saved") << true << true << false << QByteArray("typed") << true;
   QTest::newRow("declined with No: dropped") << true << false << false << QByteArray() << true;
-  QTest::newRow("failed write: editor stays shut") << false << false << true << QByteArray("<missing>") << false;
+  QTest::newRow("failed write: editor stays shut")
+      << false << false << true << QByteArray("<missing>") << false;
 }
 
 // Typing in the answer editor is saved, as moving to another question saves it, before the
@@ -979,18 +990,21 @@ void TestFrmMain::placement_data() {
   QTest::addColumn<QRect>("expected");      // null: centred at 800 x 600
   QTest::addColumn<bool>("maximized");
 
-  QTest::newRow("normal") << QByteArray("Flags=0\r\nShowCmd=1\r\nNormalPos=100,50,700,500\r\nPixelsPerInch=$dpi\r\n")
+  QTest::newRow("normal") << QByteArray(
+                                 "Flags=0\r\nShowCmd=1\r\nNormalPos=100,50,700,500\r\nPixelsPerInch=$dpi\r\n")
                           << QRect(100, 50, 600, 450) << false;
-  QTest::newRow("other dpi") << QByteArray("Flags=0\r\nShowCmd=1\r\nNormalPos=100,50,700,500\r\nPixelsPerInch=$other\r\n")
-                             << QRect() << false;
+  QTest::newRow("other dpi")
+      << QByteArray("Flags=0\r\nShowCmd=1\r\nNormalPos=100,50,700,500\r\nPixelsPerInch=$other\r\n") << QRect()
+      << false;
   QTest::newRow("no NormalPos") << QByteArray("ShowCmd=3\r\nPixelsPerInch=$dpi\r\n") << QRect() << false;
   QTest::newRow("maximized") << QByteArray("ShowCmd=3\r\nNormalPos=120,80,920,680\r\nPixelsPerInch=$dpi\r\n")
                              << QRect(120, 80, 800, 600) << true;
   // $off: a rectangle far outside every screen; it comes back centred on the primary screen.
-  QTest::newRow("off every screen")
-      << QByteArray("ShowCmd=1\r\nNormalPos=$off\r\nPixelsPerInch=$dpi\r\n") << QRect(-1, -1, 640, 480) << false;
-  QTest::newRow("runs of commas")
-      << QByteArray("ShowCmd=1\r\nNormalPos=30,,40,,630,,,520\r\nPixelsPerInch=$dpi\r\n") << QRect(30, 40, 600, 480) << false;
+  QTest::newRow("off every screen") << QByteArray("ShowCmd=1\r\nNormalPos=$off\r\nPixelsPerInch=$dpi\r\n")
+                                    << QRect(-1, -1, 640, 480) << false;
+  QTest::newRow("runs of commas") << QByteArray(
+                                         "ShowCmd=1\r\nNormalPos=30,,40,,630,,,520\r\nPixelsPerInch=$dpi\r\n")
+                                  << QRect(30, 40, 600, 480) << false;
 }
 
 void TestFrmMain::placement() {

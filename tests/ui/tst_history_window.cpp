@@ -82,7 +82,8 @@ class TestHistoryWindow : public QObject {
       for (int q = 0; q < 3; ++q) {
         QCOMPARE(dir.read(folder + QStringLiteral("answer%1_this.txt").arg(q + 1)), (*meetings[m])[q]);
       }
-      QVERIFY(dir.read(folder + QStringLiteral("meeting.ini")).startsWith("[Meeting]\r\ndate=2026-03-05\r\n"));
+      QVERIFY(
+          dir.read(folder + QStringLiteral("meeting.ini")).startsWith("[Meeting]\r\ndate=2026-03-05\r\n"));
     }
     for (int q = 0; q < 3; ++q) {
       QCOMPARE(dir.read(QStringLiteral("answer%1_last.txt").arg(q + 1)), third[q]);
@@ -107,7 +108,8 @@ class TestHistoryWindow : public QObject {
     dialogs.answers.push_back(true);
     actionOf(*window, "actNew")->trigger();
     QCOMPARE(dialogs.errors.size(), 1);
-    QVERIFY2(dialogs.errors[0].contains(QStringLiteral("Nothing was archived")), qPrintable(dialogs.errors[0]));
+    QVERIFY2(dialogs.errors[0].contains(QStringLiteral("Nothing was archived")),
+             qPrintable(dialogs.errors[0]));
     QCOMPARE(dir.read(QStringLiteral("answer1_this.txt")), QByteArray("This meeting"));
     QCOMPARE(dir.read(QStringLiteral("answer2_this.txt")), QByteArray());
     QCOMPARE(dir.read(QStringLiteral("answer1_last.txt")), QByteArray("Last meeting"));
@@ -130,7 +132,8 @@ class TestHistoryWindow : public QObject {
       // Written long ago: the first start keeps it as the meeting of that day.
       QFile last(dir.file(QStringLiteral("answer2_last.txt")));
       QVERIFY(last.open(QIODevice::ReadWrite));
-      QVERIFY(last.setFileTime(QDateTime(QDate(2025, 1, 9), QTime(12, 0)), QFileDevice::FileModificationTime));
+      QVERIFY(
+          last.setFileTime(QDateTime(QDate(2025, 1, 9), QTime(12, 0)), QFileDevice::FileModificationTime));
     }
     ScriptedDialogs dialogs;
     auto clock = std::make_shared<duetto::engine::TFixedClock>(day(2026, 3, 5));
@@ -156,7 +159,9 @@ class TestHistoryWindow : public QObject {
     bool checked = false;
     auto fired = whenModal<THistoryWindow>([&](THistoryWindow* w) {
       bool finished = false;
-      const auto closeOnFailure = qScopeGuard([w, &finished] { if (!finished) w->reject(); });
+      const auto closeOnFailure = qScopeGuard([w, &finished] {
+        if (!finished) w->reject();
+      });
       QVERIFY(QTest::qWaitForWindowActive(w));
       QCOMPARE(w->meetingList()->count(), 2);
       QCOMPARE(w->meetingList()->item(0)->text(), QStringLiteral("2026-03-05   Training budget for spring"));
@@ -190,7 +195,9 @@ class TestHistoryWindow : public QObject {
     QDir(dir.file(QStringLiteral("history"))).mkdir(QStringLiteral("photos"));
     fired = whenModal<THistoryWindow>([&](THistoryWindow* w) {
       bool finished = false;
-      const auto closeOnFailure = qScopeGuard([w, &finished] { if (!finished) w->reject(); });
+      const auto closeOnFailure = qScopeGuard([w, &finished] {
+        if (!finished) w->reject();
+      });
       QVERIFY(QTest::qWaitForWindowActive(w));
       QCOMPARE(w->meetingList()->count(), 3);
       QTest::keyClick(w->searchField(), Qt::Key_Down);
@@ -245,7 +252,8 @@ class TestHistoryWindow : public QObject {
     dialogs.saveFileName = dir.file(QStringLiteral("agenda"));
     actionOf(*window, "actSaveMarkdown")->trigger();
     QCOMPARE(dialogs.saveRequests.last(),
-             (QStringList{QStringLiteral("Duetto Document"), QStringLiteral("md"), QStringLiteral("Markdown (*.md)")}));
+             (QStringList{QStringLiteral("Duetto Document"), QStringLiteral("md"),
+                          QStringLiteral("Markdown (*.md)")}));
     const QByteArray markdown = dir.read(QStringLiteral("agenda.md"));
     QVERIFY2(markdown.contains("## 1. Plans?\n\nShip the \\*beta\\*  \nsee https://wiki.example/a_b\n"),
              markdown.constData());

@@ -65,15 +65,25 @@ void TestMessageBoxes::yesNo() {
     QWidget* focused = box->focusWidget();
     if (auto* button = qobject_cast<QAbstractButton*>(focused)) focusedAtOpen = button->text();
     switch (leave) {
-      case Leave::Enter: QTest::keyClick(focused, Qt::Key_Return); break;
+      case Leave::Enter:
+        QTest::keyClick(focused, Qt::Key_Return);
+        break;
       case Leave::TabThenEnter:
         QTest::keyClick(focused, Qt::Key_Tab);
         QTest::keyClick(box->focusWidget(), Qt::Key_Return);
         break;
-      case Leave::Escape: QTest::keyClick(focused, Qt::Key_Escape); break;
-      case Leave::CloseBox: box->close(); break;
-      case Leave::ClickYes: QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); break;
-      case Leave::ClickNo: QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton); break;
+      case Leave::Escape:
+        QTest::keyClick(focused, Qt::Key_Escape);
+        break;
+      case Leave::CloseBox:
+        box->close();
+        break;
+      case Leave::ClickYes:
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        break;
+      case Leave::ClickNo:
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+        break;
     }
     if (box->isVisible()) box->done(QMessageBox::Abort);  // never leave the test waiting on it
   });

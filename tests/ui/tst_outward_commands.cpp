@@ -39,7 +39,8 @@ namespace {
 class RefusingHttpClient final : public net::IHttpClient {
  public:
   int requests = 0;
-  net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&, const net::TCancelFlag*) override {
+  net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&,
+                        const net::TCancelFlag*) override {
     ++requests;
     throw net::EHttpError(net::HttpFailure::fhConnectFailed, "Connection refused");
   }
@@ -125,10 +126,12 @@ void TestOutwardCommands::saveAgenda_data() {
   QTest::addColumn<QString>("filter");
   QTest::addColumn<QByteArray>("magic");
   // "Save to &RTF" runs PrintDoc, "Save to &PDF" runs CreatePDF.
-  QTest::newRow("Save to PDF") << "actCreatePDF" << "pdf" << "Portable Document Format (*.pdf)"
-                               << QByteArray("%PDF-1.4");
-  QTest::newRow("Save to RTF") << "actPrintDoc" << "rtf" << "Rich Text Format (*.rtf)"
-                               << QByteArray("{\\rtf1");
+  QTest::newRow("Save to PDF") << "actCreatePDF"
+                               << "pdf"
+                               << "Portable Document Format (*.pdf)" << QByteArray("%PDF-1.4");
+  QTest::newRow("Save to RTF") << "actPrintDoc"
+                               << "rtf"
+                               << "Rich Text Format (*.rtf)" << QByteArray("{\\rtf1");
 }
 
 // The save dialog is asked with the proposed name, the extension and its one file-type entry;
@@ -191,7 +194,8 @@ void TestOutwardCommands::unwritablePathShowsTheExportError() {
     const QString details = dialogs.errorDetails.value(0);
     QVERIFY2(details.startsWith(QStringLiteral("File could not be created!")), qPrintable(details));
     const QString extension = QString::fromLatin1(command == std::string("actCreatePDF") ? "pdf" : "rtf");
-    QVERIFY2(details.contains(dir.file(QStringLiteral("no such folder/agenda.") + extension)), qPrintable(details));
+    QVERIFY2(details.contains(dir.file(QStringLiteral("no such folder/agenda.") + extension)),
+             qPrintable(details));
     QVERIFY2(details.contains(QStringLiteral("No such file or directory")), qPrintable(details));
   }
   QVERIFY(outside.launcher->opened.isEmpty());
@@ -233,7 +237,8 @@ void TestOutwardCommands::checkForUpdatesWithoutNetworkWarns() {
   window->findChild<QAction*>(QStringLiteral("actCheckForUpdates"))->trigger();
   QCOMPARE(outside.http->requests, 1);
   QCOMPARE(dialogs.warnings, QStringList{qs(workbook::kUpdateCheckFailedText)});
-  QCOMPARE(dialogs.warningDetails, QStringList{QStringLiteral("http://maker.test/tools/velmora_version.txt: Connection refused")});
+  QCOMPARE(dialogs.warningDetails,
+           QStringList{QStringLiteral("http://maker.test/tools/velmora_version.txt: Connection refused")});
   QVERIFY(!window->checkForm()->isVisible());
   QVERIFY(!dir.exists(QStringLiteral("temp.111")));
 }
@@ -262,7 +267,8 @@ void TestOutwardCommands::checkForUpdatesStaysResponsiveAndEscapeCancels() {
   connect(&user, &QTimer::timeout, [&] {
     ++ticks;
     if (ticks == 3) {
-      busyCursor = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+      busyCursor =
+          QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
       QTest::keyClick(editor, Qt::Key_X);
       QTest::mouseClick(next, Qt::LeftButton);
       QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
@@ -288,13 +294,18 @@ void TestOutwardCommands::checkForUpdatesStaysResponsiveAndEscapeCancels() {
 void TestOutwardCommands::linksGoToTheDesktop_data() {
   QTest::addColumn<QString>("command");
   QTest::addColumn<QString>("target");  // "<dir>" stands for the data folder
-  QTest::newRow("web site") << "actVisitWebSite" << "http://maker.test/";
-  QTest::newRow("FAQ") << "actHelpFaq" << "http://maker.test/faq.php";
-  QTest::newRow("technical support") << "actHelpTechnicalSupport" << "http://maker.test/faq.php";
-  QTest::newRow("PDF reader")
-      << "actDownloadAcrobatReader" << QString::fromLatin1(config::kReaderWebAddress) + "/reader";
-  QTest::newRow("PDF user manual") << "actPdfUserManual" << "<dir>/Duetto Meetings.pdf";
-  QTest::newRow("data folder") << "actOpenDataFolder" << "<dir>";
+  QTest::newRow("web site") << "actVisitWebSite"
+                            << "http://maker.test/";
+  QTest::newRow("FAQ") << "actHelpFaq"
+                       << "http://maker.test/faq.php";
+  QTest::newRow("technical support") << "actHelpTechnicalSupport"
+                                     << "http://maker.test/faq.php";
+  QTest::newRow("PDF reader") << "actDownloadAcrobatReader"
+                              << QString::fromLatin1(config::kReaderWebAddress) + "/reader";
+  QTest::newRow("PDF user manual") << "actPdfUserManual"
+                                   << "<dir>/Duetto Meetings.pdf";
+  QTest::newRow("data folder") << "actOpenDataFolder"
+                               << "<dir>";
 }
 
 void TestOutwardCommands::linksGoToTheDesktop() {
@@ -337,7 +348,8 @@ void TestOutwardCommands::aboutBoxShows() {
   QCOMPARE(appName, QStringLiteral("Duetto Meetings"));
   QCOMPARE(version, QStringLiteral("Version ") + QString::fromLatin1(config::kVersion));
   QVERIFY2(QRegularExpression(QStringLiteral(R"(^Build: \d{4}-\d{2}-\d{2}( \d{2}\.\d{2}\.\d{2})?$)"))
-               .match(build).hasMatch(),
+               .match(build)
+               .hasMatch(),
            qPrintable(build));
   QCOMPARE(url, QStringLiteral("http://maker.test"));
   QVERIFY(dataFolderShown);
@@ -349,8 +361,8 @@ void TestOutwardCommands::helpContentsShowsTheContentsPage() {
   ProgramDir dir;
   QVERIFY(QDir().mkpath(dir.file(QStringLiteral("help"))));
   for (const QString& page : QDir(QStringLiteral(DUETTO_HELP_PAGES)).entryList(QDir::Files)) {
-    QVERIFY(QFile::copy(QStringLiteral(DUETTO_HELP_PAGES "/") + page,
-                        dir.file(QStringLiteral("help/") + page)));
+    QVERIFY(
+        QFile::copy(QStringLiteral(DUETTO_HELP_PAGES "/") + page, dir.file(QStringLiteral("help/") + page)));
   }
   ScriptedDialogs dialogs;
   Outside outside;

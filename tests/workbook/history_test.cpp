@@ -24,221 +24,229 @@ constexpr THistoryDate kDay{2026, 3, 5};
 
 // A data folder with three questions, the settings file and the empty answer files.
 class HistoryFolderTest : public TempFolderTest {
-protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        store = TAnswerStore(dir);
-        settings = TSettingsFile(dir);
-        history = THistoryStore(dir);
-        write("questions.txt", "1. First?\r\n2. Second?\r\n3. Third?\r\n");
-        settings.CreateDefaultSettings();
-        settings.SaveUserDetails({"Zo\xC3\xAB", "Lead", "Acme", "Bob"});
-        store.LoadQuestions();
-        store.CreateMissingAnswerFiles();
-    }
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    store = TAnswerStore(dir);
+    settings = TSettingsFile(dir);
+    history = THistoryStore(dir);
+    write("questions.txt", "1. First?\r\n2. Second?\r\n3. Third?\r\n");
+    settings.CreateDefaultSettings();
+    settings.SaveUserDetails({"Zo\xC3\xAB", "Lead", "Acme", "Bob"});
+    store.LoadQuestions();
+    store.CreateMissingAnswerFiles();
+  }
 
-    std::string historyFile(const std::string& folder, const std::string& name) const {
-        return readBytes(dir / "history" / folder / name);
-    }
+  std::string historyFile(const std::string& folder, const std::string& name) const {
+    return readBytes(dir / "history" / folder / name);
+  }
 
-    TAnswerStore store{fs::path()};
-    TSettingsFile settings{fs::path()};
-    THistoryStore history{fs::path()};
+  TAnswerStore store{fs::path()};
+  TSettingsFile settings{fs::path()};
+  THistoryStore history{fs::path()};
 };
 
 TEST_F(HistoryFolderTest, ThreeMeetingsOnOneDayKeepTheirExactBytes) {
-    const std::vector<std::vector<std::string>> meetings{
-        {"Budget\r\n\tfor the r\xE9sum\xE9 course", "", "\x80 and \x93quotes\x94\r\n\r\n"},
-        {"Second meeting", "two\rlines", ""},
-        {"", "", "third"},
-    };
-    const std::string storedUser = TIniFile(settings.path()).ReadString("User", "userName", "");
-    for (std::size_t m = 0; m < meetings.size(); ++m) {
-        for (std::size_t q = 0; q < 3; ++q) write("answer" + std::to_string(q + 1) + "_this.txt", meetings[m][q]);
-        const std::string name = history.RecordMeeting(store, settings, kDay);
-        EXPECT_EQ(name, m == 0 ? "2026-03-05" : "2026-03-05-" + std::to_string(m + 1));
-        EXPECT_TRUE(store.ArchiveMeeting().notArchived.empty());
+  const std::vector<std::vector<std::string>> meetings{
+      {"Budget\r\n\tfor the r\xE9sum\xE9 course", "", "\x80 and \x93quotes\x94\r\n\r\n"},
+      {"Second meeting", "two\rlines", ""},
+      {"", "", "third"},
+  };
+  const std::string storedUser = TIniFile(settings.path()).ReadString("User", "userName", "");
+  for (std::size_t m = 0; m < meetings.size(); ++m) {
+    for (std::size_t q = 0; q < 3; ++q) write("answer" + std::to_string(q + 1) + "_this.txt", meetings[m][q]);
+    const std::string name = history.RecordMeeting(store, settings, kDay);
+    EXPECT_EQ(name, m == 0 ? "2026-03-05" : "2026-03-05-" + std::to_string(m + 1));
+    EXPECT_TRUE(store.ArchiveMeeting().notArchived.empty());
+  }
+  for (std::size_t m = 0; m < meetings.size(); ++m) {
+    const std::string folder = m == 0 ? "2026-03-05" : "2026-03-05-" + std::to_string(m + 1);
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(historyFile(folder, "questions.txt"), read("questions.txt"));
+    for (std::size_t q = 0; q < 3; ++q) {
+      EXPECT_EQ(historyFile(folder, "answer" + std::to_string(q + 1) + "_this.txt"), meetings[m][q]);
     }
-    for (std::size_t m = 0; m < meetings.size(); ++m) {
-        const std::string folder = m == 0 ? "2026-03-05" : "2026-03-05-" + std::to_string(m + 1);
-        SCOPED_TRACE(folder);
-        EXPECT_EQ(historyFile(folder, "questions.txt"), read("questions.txt"));
-        for (std::size_t q = 0; q < 3; ++q) {
-            EXPECT_EQ(historyFile(folder, "answer" + std::to_string(q + 1) + "_this.txt"), meetings[m][q]);
-        }
-        const TIniFile ini(dir / "history" / folder / "meeting.ini");
-        EXPECT_EQ(ini.ReadString("Meeting", "date", ""), "2026-03-05");
-        EXPECT_EQ(ini.ReadString("User", "userName", ""), storedUser);
-        const TPastMeeting past = history.Load(folder);
-        EXPECT_EQ(past.details, (TUserDetails{"Zo\xC3\xAB", "Lead", "Acme", "Bob"}));
-        EXPECT_EQ(past.questions, (std::vector<std::string>{"1. First?", "2. Second?", "3. Third?"}));
-    }
-    // Nothing else in history/: no half-written folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "history"), fs::directory_iterator()), 3);
-    const auto list = history.List();
-    ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0].folderName, "2026-03-05-3");
-    EXPECT_EQ(list[0].firstWords, "third");
-    EXPECT_EQ(list[2].firstWords, "Budget for the r\xC3\xA9sum\xC3\xA9 course");
+    const TIniFile ini(dir / "history" / folder / "meeting.ini");
+    EXPECT_EQ(ini.ReadString("Meeting", "date", ""), "2026-03-05");
+    EXPECT_EQ(ini.ReadString("User", "userName", ""), storedUser);
+    const TPastMeeting past = history.Load(folder);
+    EXPECT_EQ(past.details, (TUserDetails{"Zo\xC3\xAB", "Lead", "Acme", "Bob"}));
+    EXPECT_EQ(past.questions, (std::vector<std::string>{"1. First?", "2. Second?", "3. Third?"}));
+  }
+  // Nothing else in history/: no half-written folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "history"), fs::directory_iterator()), 3);
+  const auto list = history.List();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].folderName, "2026-03-05-3");
+  EXPECT_EQ(list[0].firstWords, "third");
+  EXPECT_EQ(list[2].firstWords, "Budget for the r\xC3\xA9sum\xC3\xA9 course");
 }
 
 // A history that cannot be written throws with the message, leaves nothing behind; a folder
 // already holding the day's name (even an empty one) is never replaced.
 TEST_F(HistoryFolderTest, FailedWriteLeavesNoTraceAndNothingIsReplaced) {
-    write("answer1_this.txt", "kept");
-    write("history", "a file where the folder should be");
-    try {
-        history.RecordMeeting(store, settings, kDay);
-        FAIL() << "no error";
-    } catch (const EHistoryWriteError& error) {
-        EXPECT_NE(std::string(error.what()).find("Nothing was archived"), std::string::npos) << error.what();
-    }
-    EXPECT_EQ(read("history"), "a file where the folder should be");
-    EXPECT_EQ(read("answer1_this.txt"), "kept");
+  write("answer1_this.txt", "kept");
+  write("history", "a file where the folder should be");
+  try {
+    history.RecordMeeting(store, settings, kDay);
+    FAIL() << "no error";
+  } catch (const EHistoryWriteError& error) {
+    EXPECT_NE(std::string(error.what()).find("Nothing was archived"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(read("history"), "a file where the folder should be");
+  EXPECT_EQ(read("answer1_this.txt"), "kept");
 
-    fs::remove(file("history"));
-    fs::create_directories(file("history/2026-03-05"));
-    EXPECT_EQ(history.RecordMeeting(store, settings, kDay), "2026-03-05-2");
-    EXPECT_TRUE(fs::is_empty(file("history/2026-03-05")));
+  fs::remove(file("history"));
+  fs::create_directories(file("history/2026-03-05"));
+  EXPECT_EQ(history.RecordMeeting(store, settings, kDay), "2026-03-05-2");
+  EXPECT_TRUE(fs::is_empty(file("history/2026-03-05")));
 }
 
 TEST_F(HistoryFolderTest, LastMeetingAdoptedOnceDatedByItsFiles) {
-    write("answer1_last.txt", "Old answer");
-    write("answer3_last.txt", "");
-    // 14 Feb 2025, midday local time.
-    std::tm local{};
-    local.tm_year = 125;
-    local.tm_mon = 1;
-    local.tm_mday = 14;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    const std::time_t when = std::mktime(&local);
-    const utimbuf times{when, when};
-    ASSERT_EQ(::utime(file("answer1_last.txt").c_str(), &times), 0);
-    ASSERT_EQ(::utime(file("answer3_last.txt").c_str(), &times), 0);
+  write("answer1_last.txt", "Old answer");
+  write("answer3_last.txt", "");
+  // 14 Feb 2025, midday local time.
+  std::tm local{};
+  local.tm_year = 125;
+  local.tm_mon = 1;
+  local.tm_mday = 14;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  const std::time_t when = std::mktime(&local);
+  const utimbuf times{when, when};
+  ASSERT_EQ(::utime(file("answer1_last.txt").c_str(), &times), 0);
+  ASSERT_EQ(::utime(file("answer3_last.txt").c_str(), &times), 0);
 
-    EXPECT_EQ(history.AdoptLastMeeting(store, settings), "2025-02-14");
-    EXPECT_EQ(historyFile("2025-02-14", "answer1_this.txt"), "Old answer");
-    EXPECT_EQ(historyFile("2025-02-14", "answer3_this.txt"), "");
-    EXPECT_FALSE(fs::exists(file("history/2025-02-14/answer2_this.txt")));
-    // The last-files themselves stay as they are; a second start adopts nothing.
-    EXPECT_EQ(read("answer1_last.txt"), "Old answer");
-    EXPECT_EQ(history.AdoptLastMeeting(store, settings), "");
-    EXPECT_EQ(history.List().size(), 1u);
+  EXPECT_EQ(history.AdoptLastMeeting(store, settings), "2025-02-14");
+  EXPECT_EQ(historyFile("2025-02-14", "answer1_this.txt"), "Old answer");
+  EXPECT_EQ(historyFile("2025-02-14", "answer3_this.txt"), "");
+  EXPECT_FALSE(fs::exists(file("history/2025-02-14/answer2_this.txt")));
+  // The last-files themselves stay as they are; a second start adopts nothing.
+  EXPECT_EQ(read("answer1_last.txt"), "Old answer");
+  EXPECT_EQ(history.AdoptLastMeeting(store, settings), "");
+  EXPECT_EQ(history.List().size(), 1u);
 }
 
 TEST_F(HistoryFolderTest, NothingToAdoptStillMarksTheHistoryStarted) {
-    EXPECT_EQ(history.AdoptLastMeeting(store, settings), "");
-    EXPECT_TRUE(fs::is_directory(file("history")));
-    write("answer1_last.txt", "written by a File/New that already kept its meeting");
-    EXPECT_EQ(history.AdoptLastMeeting(store, settings), "");
-    EXPECT_TRUE(history.List().empty());
+  EXPECT_EQ(history.AdoptLastMeeting(store, settings), "");
+  EXPECT_TRUE(fs::is_directory(file("history")));
+  write("answer1_last.txt", "written by a File/New that already kept its meeting");
+  EXPECT_EQ(history.AdoptLastMeeting(store, settings), "");
+  EXPECT_TRUE(history.List().empty());
 }
 
 TEST_F(HistoryFolderTest, DamagedAndForeignFoldersAreListedUnreadableAndLeftAlone) {
-    write("answer1_this.txt", "A");
-    history.RecordMeeting(store, settings, {2026, 1, 8});
-    history.RecordMeeting(store, settings, {2026, 1, 15});
-    history.RecordMeeting(store, settings, {2026, 1, 8});
-    fs::create_directories(file("history/photos"));
-    write("history/photos/cat.jpg", "jpeg");
-    fs::create_directories(file("history/2026-02-30"));
-    fs::create_directories(file("history/2026-01-22"));
-    write("history/2026-01-22/questions.txt", "q\r\n");  // no meeting.ini
-    fs::create_directories(file("history/2026-01-29"));
-    write("history/2026-01-29/questions.txt", "q\r\n");
-    write("history/2026-01-29/meeting.ini", "[Meeting]\r\ndate=2025-01-29\r\n");  // another date
-    write("history/notes.txt", "a stray file");
-    fs::create_directories(file("history/.new-1-1"));  // a write that never finished
+  write("answer1_this.txt", "A");
+  history.RecordMeeting(store, settings, {2026, 1, 8});
+  history.RecordMeeting(store, settings, {2026, 1, 15});
+  history.RecordMeeting(store, settings, {2026, 1, 8});
+  fs::create_directories(file("history/photos"));
+  write("history/photos/cat.jpg", "jpeg");
+  fs::create_directories(file("history/2026-02-30"));
+  fs::create_directories(file("history/2026-01-22"));
+  write("history/2026-01-22/questions.txt", "q\r\n");  // no meeting.ini
+  fs::create_directories(file("history/2026-01-29"));
+  write("history/2026-01-29/questions.txt", "q\r\n");
+  write("history/2026-01-29/meeting.ini", "[Meeting]\r\ndate=2025-01-29\r\n");  // another date
+  write("history/notes.txt", "a stray file");
+  fs::create_directories(file("history/.new-1-1"));  // a write that never finished
 
-    std::vector<std::pair<std::string, bool>> listed;
-    for (const THistoryEntry& e : history.List()) listed.emplace_back(e.folderName, e.readable);
-    const std::vector<std::pair<std::string, bool>> expected{
-        {"2026-01-15", true},    {"2026-01-08-2", true},  {"2026-01-08", true},
-        {"2026-01-22", false},   {"2026-01-29", false},   {"2026-02-30", false}, {"photos", false}};
-    EXPECT_EQ(listed, expected);
-    EXPECT_THROW(history.Load("photos"), EFileReadError);
-    EXPECT_EQ(THistoryIndex::Build(history).meetingCount(), 3u);
-    EXPECT_EQ(read("history/photos/cat.jpg"), "jpeg");
+  std::vector<std::pair<std::string, bool>> listed;
+  for (const THistoryEntry& e : history.List()) listed.emplace_back(e.folderName, e.readable);
+  const std::vector<std::pair<std::string, bool>> expected{
+      {"2026-01-15", true},  {"2026-01-08-2", true}, {"2026-01-08", true}, {"2026-01-22", false},
+      {"2026-01-29", false}, {"2026-02-30", false},  {"photos", false}};
+  EXPECT_EQ(listed, expected);
+  EXPECT_THROW(history.Load("photos"), EFileReadError);
+  EXPECT_EQ(THistoryIndex::Build(history).meetingCount(), 3u);
+  EXPECT_EQ(read("history/photos/cat.jpg"), "jpeg");
 
-    EXPECT_EQ(history.Find("2026-01-08"), "2026-01-08");
-    EXPECT_EQ(history.Find("2026-01-08-2"), "2026-01-08-2");
-    EXPECT_EQ(history.Find("2026-01-22"), "");
-    EXPECT_EQ(history.Find("2030-01-01"), "");
+  EXPECT_EQ(history.Find("2026-01-08"), "2026-01-08");
+  EXPECT_EQ(history.Find("2026-01-08-2"), "2026-01-08-2");
+  EXPECT_EQ(history.Find("2026-01-22"), "");
+  EXPECT_EQ(history.Find("2030-01-01"), "");
 
-    const fs::path moved = history.MoveToDeleted("2026-01-15");
-    EXPECT_EQ(moved, file("history/.deleted/2026-01-15"));
-    EXPECT_EQ(readBytes(moved / "answer1_this.txt"), "A");
-    EXPECT_EQ(history.List().size(), 6u);
+  const fs::path moved = history.MoveToDeleted("2026-01-15");
+  EXPECT_EQ(moved, file("history/.deleted/2026-01-15"));
+  EXPECT_EQ(readBytes(moved / "answer1_this.txt"), "A");
+  EXPECT_EQ(history.List().size(), 6u);
 }
 
 TEST(SearchFold, FoldsCaseAndAccentsInEveryScript) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"R\xC3\xA9sum\xC3\xA9", "resume"},
-        {"Stra\xC3\x9F" "e", "strasse"},
-        {"\xC3\x86on \xC3\x98resund \xC5\x81\xC3\xB3" "d\xC5\xBA", "aeon oresund lodz"},
-        {"e\xCC\x81t\xC3\xA9", "ete"},                                                // decomposed accent
-        {"\xCE\x8C\xCE\xBC\xCE\xB9\xCE\xBB\xCE\xBF\xCF\x82", "\xCE\xBF\xCE\xBC\xCE\xB9\xCE\xBB\xCE\xBF\xCF\x83"},  // Όμιλος
-        {"\xD0\x81\xD0\x9B\xD0\x9A\xD0\x90", "\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0"},        // ЁЛКА -> елка
-        {"\xED\x95\x9C\xEA\xB5\xAD", "\xED\x95\x9C\xEA\xB5\xAD"},                        // 한국 kept whole
-        {"don\xE2\x80\x99t \xE2\x80\x93 ok", "don't - ok"},
-    };
-    for (const auto& [text, folded] : cases) EXPECT_EQ(foldForSearch(text), folded) << text;
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"R\xC3\xA9sum\xC3\xA9", "resume"},
+      {"Stra\xC3\x9F"
+       "e",
+       "strasse"},
+      {"\xC3\x86on \xC3\x98resund \xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "aeon oresund lodz"},
+      {"e\xCC\x81t\xC3\xA9", "ete"},  // decomposed accent
+      {"\xCE\x8C\xCE\xBC\xCE\xB9\xCE\xBB\xCE\xBF\xCF\x82",
+       "\xCE\xBF\xCE\xBC\xCE\xB9\xCE\xBB\xCE\xBF\xCF\x83"},                      // Όμιλος
+      {"\xD0\x81\xD0\x9B\xD0\x9A\xD0\x90", "\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0"},  // ЁЛКА -> елка
+      {"\xED\x95\x9C\xEA\xB5\xAD", "\xED\x95\x9C\xEA\xB5\xAD"},                  // 한국 kept whole
+      {"don\xE2\x80\x99t \xE2\x80\x93 ok", "don't - ok"},
+  };
+  for (const auto& [text, folded] : cases) EXPECT_EQ(foldForSearch(text), folded) << text;
 
-    // Every folded byte knows its character: "é" in "Résumé" is bytes 1..2 of the original.
-    std::vector<std::uint32_t> origins;
-    const std::string folded = foldForSearch("R\xC3\xA9sum\xC3\xA9!", &origins);
-    EXPECT_EQ(folded, "resume!");
-    EXPECT_EQ(originalRange(origins, 1, 2), (TTextRange{1, 3}));
-    EXPECT_EQ(originalRange(origins, 0, 6), (TTextRange{0, 8}));
-    EXPECT_EQ(searchWords("  Budget\tTRAINING budget "), (std::vector<std::string>{"budget", "training"}));
+  // Every folded byte knows its character: "é" in "Résumé" is bytes 1..2 of the original.
+  std::vector<std::uint32_t> origins;
+  const std::string folded = foldForSearch("R\xC3\xA9sum\xC3\xA9!", &origins);
+  EXPECT_EQ(folded, "resume!");
+  EXPECT_EQ(originalRange(origins, 1, 2), (TTextRange{1, 3}));
+  EXPECT_EQ(originalRange(origins, 0, 6), (TTextRange{0, 8}));
+  EXPECT_EQ(searchWords("  Budget\tTRAINING budget "), (std::vector<std::string>{"budget", "training"}));
 }
 
 TEST_F(HistoryFolderTest, SearchFindsWordsAcrossMeetings) {
-    const auto record = [&](THistoryDate date, const std::string& a1, const std::string& a2) {
-        write("answer1_this.txt", a1);
-        write("answer2_this.txt", a2);
-        write("answer3_this.txt", "");
-        history.RecordMeeting(store, settings, date);
-    };
-    record({2025, 4, 10}, "Training budget for spring\r\nR\xE9sum\xE9 of the year", "Nothing");
-    record({2025, 9, 2}, "No budget talk", "TRAINING in autumn\r\nbudget approved");
-    record({2026, 1, 5}, "Plans", "Unrelated");
-    const THistoryIndex index = THistoryIndex::Build(history);
+  const auto record = [&](THistoryDate date, const std::string& a1, const std::string& a2) {
+    write("answer1_this.txt", a1);
+    write("answer2_this.txt", a2);
+    write("answer3_this.txt", "");
+    history.RecordMeeting(store, settings, date);
+  };
+  record({2025, 4, 10}, "Training budget for spring\r\nR\xE9sum\xE9 of the year", "Nothing");
+  record({2025, 9, 2}, "No budget talk", "TRAINING in autumn\r\nbudget approved");
+  record({2026, 1, 5}, "Plans", "Unrelated");
+  const THistoryIndex index = THistoryIndex::Build(history);
 
-    struct Case {
-        std::string query;
-        std::vector<std::string> hits;  // "folder q line: text"
-    };
-    const std::vector<Case> cases{
-        {"resume", {"2025-04-10 1 1: R\xC3\xA9sum\xC3\xA9 of the year"}},
-        {"R\xC3\x89SUM\xC3\x89", {"2025-04-10 1 1: R\xC3\xA9sum\xC3\xA9 of the year"}},
-        {"training BUDGET",
-         {"2025-09-02 2 0: TRAINING in autumn", "2025-09-02 2 1: budget approved",
-          "2025-04-10 1 0: Training budget for spring"}},
-        {"budget", {"2025-09-02 1 0: No budget talk", "2025-09-02 2 1: budget approved",
-                    "2025-04-10 1 0: Training budget for spring"}},
-        {"holiday", {}},
-        {"training holiday", {}},
-        {"   ", {}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> got;
-        for (const TSearchHit& hit : index.Search(c.query)) {
-            got.push_back(hit.folderName + " " + std::to_string(hit.question) + " " + std::to_string(hit.line) + ": " +
-                          hit.lineText);
-        }
-        EXPECT_EQ(got, c.hits) << c.query;
+  struct Case {
+    std::string query;
+    std::vector<std::string> hits;  // "folder q line: text"
+  };
+  const std::vector<Case> cases{
+      {"resume", {"2025-04-10 1 1: R\xC3\xA9sum\xC3\xA9 of the year"}},
+      {"R\xC3\x89SUM\xC3\x89", {"2025-04-10 1 1: R\xC3\xA9sum\xC3\xA9 of the year"}},
+      {"training BUDGET",
+       {"2025-09-02 2 0: TRAINING in autumn", "2025-09-02 2 1: budget approved",
+        "2025-04-10 1 0: Training budget for spring"}},
+      {"budget",
+       {"2025-09-02 1 0: No budget talk", "2025-09-02 2 1: budget approved",
+        "2025-04-10 1 0: Training budget for spring"}},
+      {"holiday", {}},
+      {"training holiday", {}},
+      {"   ", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (const TSearchHit& hit : index.Search(c.query)) {
+      got.push_back(hit.folderName + " " + std::to_string(hit.question) + " " + std::to_string(hit.line) +
+                    ": " + hit.lineText);
     }
-    // The marks cover the words as written.
-    const auto hits = index.Search("budget train");
-    ASSERT_FALSE(hits.empty());
-    const TSearchHit& spring = hits.back();
-    ASSERT_EQ(spring.lineText, "Training budget for spring");
-    ASSERT_EQ(spring.marks.size(), 2u);
-    EXPECT_EQ(spring.lineText.substr(spring.marks[0].begin, spring.marks[0].end - spring.marks[0].begin), "Train");
-    EXPECT_EQ(spring.lineText.substr(spring.marks[1].begin, spring.marks[1].end - spring.marks[1].begin), "budget");
-    EXPECT_EQ(spring.questionText, "1. First?");
+    EXPECT_EQ(got, c.hits) << c.query;
+  }
+  // The marks cover the words as written.
+  const auto hits = index.Search("budget train");
+  ASSERT_FALSE(hits.empty());
+  const TSearchHit& spring = hits.back();
+  ASSERT_EQ(spring.lineText, "Training budget for spring");
+  ASSERT_EQ(spring.marks.size(), 2u);
+  EXPECT_EQ(spring.lineText.substr(spring.marks[0].begin, spring.marks[0].end - spring.marks[0].begin),
+            "Train");
+  EXPECT_EQ(spring.lineText.substr(spring.marks[1].begin, spring.marks[1].end - spring.marks[1].begin),
+            "budget");
+  EXPECT_EQ(spring.questionText, "1. First?");
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ void TgtRecordingEngine::RenderLine(const TPen& pen, double x1, double y1, doubl
   Calls.push_back("Line band=" + std::to_string(static_cast<int>(BandBeingRendered())) + " " + Num(x1) + "," +
                   Num(y1) + "," + Num(x2) + "," + Num(y2));
 }
-void TgtRecordingEngine::RenderRectangle(const TPen& pen, const TBrush& brush, double x1, double y1, double x2,
-                                         double y2) {
+void TgtRecordingEngine::RenderRectangle(const TPen& pen, const TBrush& brush, double x1, double y1,
+                                         double x2, double y2) {
   if (UseShapeFallback) return TgtCustomPlainsheetEngine::RenderRectangle(pen, brush, x1, y1, x2, y2);
   Calls.push_back("Rectangle");
 }
@@ -81,18 +81,18 @@ void TgtRecordingEngine::RenderPolygon(const std::vector<TgtPoint>& points, int 
   if (UseShapeFallback) return TgtCustomPlainsheetEngine::RenderPolygon(points, count, filled, pen, brush);
   Calls.push_back(std::string(filled ? "Polygon" : "PolyLine") + " " + std::to_string(count));
 }
-void TgtRecordingEngine::RenderArc(const TPen& pen, double a, double b, double c, double d, double e, double f,
-                                   double g, double h) {
+void TgtRecordingEngine::RenderArc(const TPen& pen, double a, double b, double c, double d, double e,
+                                   double f, double g, double h) {
   if (UseShapeFallback) return TgtCustomPlainsheetEngine::RenderArc(pen, a, b, c, d, e, f, g, h);
   Calls.push_back("Arc");
 }
-void TgtRecordingEngine::RenderPie(const TPen& pen, const TBrush& brush, double a, double b, double c, double d,
-                                   double e, double f, double g, double h) {
+void TgtRecordingEngine::RenderPie(const TPen& pen, const TBrush& brush, double a, double b, double c,
+                                   double d, double e, double f, double g, double h) {
   if (UseShapeFallback) return TgtCustomPlainsheetEngine::RenderPie(pen, brush, a, b, c, d, e, f, g, h);
   Calls.push_back("Pie");
 }
-void TgtRecordingEngine::RenderChord(const TPen& pen, const TBrush& brush, double a, double b, double c, double d,
-                                     double e, double f, double g, double h) {
+void TgtRecordingEngine::RenderChord(const TPen& pen, const TBrush& brush, double a, double b, double c,
+                                     double d, double e, double f, double g, double h) {
   if (UseShapeFallback) return TgtCustomPlainsheetEngine::RenderChord(pen, brush, a, b, c, d, e, f, g, h);
   Calls.push_back("Chord");
 }
@@ -102,8 +102,8 @@ void TgtRecordingEngine::RenderPolyBezier(const std::vector<TgtPoint>& points, i
 }
 void TgtRecordingEngine::RenderShapeBitmap(const TBitmap& bitmap, double left, double top) {
   if (!RecordShapeBitmaps) return;
-  Calls.push_back("ShapeBitmap " + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) + " @" +
-                  Num(left) + "," + Num(top));
+  Calls.push_back("ShapeBitmap " + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) +
+                  " @" + Num(left) + "," + Num(top));
 }
 
 }  // namespace duetto::engine::testing

@@ -54,13 +54,15 @@ class TgtRecordingEngine : public TgtCustomPlainsheetEngine {
   void RenderOtherItem(TgtDocumentItem& item) override;
   void RenderTableItem(TgtTableItem& item) override;
   void RenderLine(const TPen& pen, double x1, double y1, double x2, double y2) override;
-  void RenderRectangle(const TPen& pen, const TBrush& brush, double x1, double y1, double x2, double y2) override;
+  void RenderRectangle(const TPen& pen, const TBrush& brush, double x1, double y1, double x2,
+                       double y2) override;
   void RenderRoundRect(const TPen&, const TBrush&, double, double, double, double, double, double) override;
   void RenderEllipse(const TPen&, const TBrush&, double, double, double, double) override;
   void RenderPolygon(const std::vector<TgtPoint>& points, int count, bool filled, const TPen& pen,
                      const TBrush& brush) override;
   void RenderArc(const TPen&, double, double, double, double, double, double, double, double) override;
-  void RenderPie(const TPen&, const TBrush&, double, double, double, double, double, double, double, double) override;
+  void RenderPie(const TPen&, const TBrush&, double, double, double, double, double, double, double,
+                 double) override;
   void RenderChord(const TPen&, const TBrush&, double, double, double, double, double, double, double,
                    double) override;
   void RenderPolyBezier(const std::vector<TgtPoint>& points, int count, const TPen& pen) override;
