@@ -42,10 +42,11 @@ char* FormatFixed4(char* p, double magnitude) {
     q = 0;  // below 2^-47: far less than half a ten-thousandth
   } else {
     const unsigned s = static_cast<unsigned>(-e);
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * 10000;
+    __extension__ using u128 = unsigned __int128;  // a compiler extension, named once
+    const u128 scaled = static_cast<u128>(m) * 10000;
     q = static_cast<std::uint64_t>(scaled >> s);
-    const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << s) - 1);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+    const u128 rest = scaled & ((static_cast<u128>(1) << s) - 1);
+    const u128 half = static_cast<u128>(1) << (s - 1);
     if (rest > half || (rest == half && (q & 1))) ++q;
   }
   std::uint64_t whole = q / 10000;

@@ -130,6 +130,15 @@ class TestFrmMain : public QObject {
   void keyboardOnlyFlowWithTheRealBoxes();
 };
 
+namespace {
+// The outward services with only a recording launcher.
+TOutwardServices withLauncher(std::shared_ptr<RecordingLauncher> launcher) {
+  TOutwardServices services;
+  services.launcher = std::move(launcher);
+  return services;
+}
+}  // namespace
+
 void TestFrmMain::firstStartInEmptyFolder() {
   ProgramDir dir;
   ScriptedDialogs dialogs;
@@ -826,14 +835,14 @@ void TestFrmMain::settingsWithoutUserSectionAreNoTrap() {
   ScriptedDialogs dialogs;
   auto launcher = std::make_shared<RecordingLauncher>();
   {
-    auto window = startWindow(dir, dialogs, {.launcher = launcher});
+    auto window = startWindow(dir, dialogs, withLauncher(launcher));
     QVERIFY(window);
     dir.remove("userSettings.ini");
     QVERIFY(window->close());
   }
   QVERIFY(dir.read("userSettings.ini").startsWith("[TMainForm]\r\n"));
 
-  auto window = startWindow(dir, dialogs, {.launcher = launcher});
+  auto window = startWindow(dir, dialogs, withLauncher(launcher));
   QVERIFY(window);
   View v(*window);
   QVERIFY(v.action("actConfirmSave")->isChecked());
@@ -1093,7 +1102,7 @@ void TestFrmMain::closingWithAFailedSaveAsksBeforeLosingTheText() {
 void TestFrmMain::keyboardOnlyFlowWithTheRealBoxes() {
   ProgramDir dir;
   QtDialogs realBoxes;
-  auto window = startWindow(dir, realBoxes, {.launcher = std::make_shared<RecordingLauncher>()});
+  auto window = startWindow(dir, realBoxes, withLauncher(std::make_shared<RecordingLauncher>()));
   QVERIFY(window);
   View v(*window);
   auto focused = [] { return QApplication::focusWidget(); };
