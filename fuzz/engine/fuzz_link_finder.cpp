@@ -21,15 +21,24 @@ char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_
 
 bool between(char16_t c, char16_t a, char16_t b) { return c >= a && c <= b; }
 
+// The letters of the Windows-1252 code page: A-Z, a-z, the accented Latin-1 letters (not the
+// multiplication and division signs) and S, Z with caron, the OE ligature and Y with diaeresis.
+bool codePageLetter(char16_t c) {
+  return between(c, u'a', u'z') || between(c, u'A', u'Z') ||
+         (between(c, 0xC0, 0xFF) && c != 0xD7 && c != 0xF7) ||
+         std::u16string_view(u"\u0160\u0161\u017D\u017E\u0152\u0153\u0178").find(c) !=
+             std::u16string_view::npos;
+}
+
+// An address runs over the code page's letters, digits and "%&+-./:=?@_".
 bool webChar(char16_t c) {
-  return between(c, u'a', u'z') || between(c, u'A', u'Z') || between(c, u'0', u'9') ||
+  return codePageLetter(c) || between(c, u'0', u'9') ||
          std::u16string_view(u"%&+-./:=?@_").find(c) != std::u16string_view::npos;
 }
 
-// Letters (Latin letters beyond ASCII too), digits, "-", "." and "_".
+// Letters of the code page, digits, "-", "." and "_".
 bool mailNameChar(char16_t c) {
-  return between(c, u'a', u'z') || between(c, u'A', u'Z') || between(c, u'0', u'9') || c == u'-' ||
-         c == u'.' || c == u'_' || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+  return codePageLetter(c) || between(c, u'0', u'9') || c == u'-' || c == u'.' || c == u'_';
 }
 
 // Where `what` first occurs in `r` at or after `from`, or r.size().
