@@ -15,6 +15,7 @@
 #include <hb.h>
 
 #include "engine/freetype_handles.h"
+#include "engine/pdf/hb_handles.h"
 #include "engine/pdf/pdf_compress.h"
 #include "engine/pdf/pdf_object_writer.h"
 #include "engine/pdf/pdf_text.h"
@@ -24,22 +25,10 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-struct HbBlobDeleter {
-  void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
-};
-struct HbFaceDeleter {
-  void operator()(hb_face_t* f) const { hb_face_destroy(f); }
-};
-struct HbInputDeleter {
-  void operator()(hb_subset_input_t* i) const { hb_subset_input_destroy(i); }
-};
-struct HbPlanDeleter {
-  void operator()(hb_subset_plan_t* p) const { hb_subset_plan_destroy(p); }
-};
-using HbBlob = std::unique_ptr<hb_blob_t, HbBlobDeleter>;
-using HbFace = std::unique_ptr<hb_face_t, HbFaceDeleter>;
-using HbInput = std::unique_ptr<hb_subset_input_t, HbInputDeleter>;
-using HbPlan = std::unique_ptr<hb_subset_plan_t, HbPlanDeleter>;
+using detail::HbBlob;
+using detail::HbFace;
+using detail::HbInput;
+using detail::HbPlan;
 
 void AppendHex16(std::string& out, unsigned value) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(value >> shift) & 0xF];

@@ -18,6 +18,7 @@
 
 #include "codec/cp1252.h"
 #include "engine/freetype_handles.h"
+#include "engine/pdf/hb_handles.h"
 #include "engine/pdf/pdf_compress.h"
 #include "engine/pdf/pdf_object_writer.h"
 #include "engine/pdf/pdf_text.h"
@@ -57,18 +58,9 @@ bool IsWestern(std::uint8_t charset) {
 
 // ---- HarfBuzz handles ------------------------------------------------------------------
 
-struct HbBlobDeleter {
-  void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
-};
-struct HbFaceDeleter {
-  void operator()(hb_face_t* f) const { hb_face_destroy(f); }
-};
-struct HbInputDeleter {
-  void operator()(hb_subset_input_t* i) const { hb_subset_input_destroy(i); }
-};
-using HbBlob = std::unique_ptr<hb_blob_t, HbBlobDeleter>;
-using HbFace = std::unique_ptr<hb_face_t, HbFaceDeleter>;
-using HbInput = std::unique_ptr<hb_subset_input_t, HbInputDeleter>;
+using detail::HbBlob;
+using detail::HbFace;
+using detail::HbInput;
 
 // The family nibble of the pitch-and-family byte, from the face's PANOSE and class.
 std::uint8_t FamilyOf(const TT_OS2* os2, bool fixedPitch) {
