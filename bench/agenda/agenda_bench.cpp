@@ -12,6 +12,7 @@
 #include "app/core/agenda_builder.h"
 #include "app/core/answer_store.h"
 #include "app/core/user_settings.h"
+#include "bench/support/export_agenda.h"
 
 namespace {
 
@@ -53,24 +54,8 @@ class TMeetingFolder {
 
 void ExportAgendaBench(benchmark::State& state, const char* extension) {
   TMeetingFolder meeting(static_cast<int>(state.range(0)));
-  TAnswerStore store(meeting.dir());
-  store.LoadQuestions();
-  TSettingsFile settingsFile(meeting.dir());
-  TUserSettings userSettings;
-  const std::string target = (meeting.dir() / "out").string();
-  int pages = 0;
-  for (auto _ : state) {
-    const TAgendaResult result = ExportAgenda(
-        extension, TAgendaSources{store, settingsFile, userSettings},
-        [&](const TSaveFileRequest&) { return std::optional<std::string>(target); },
-        [&](duetto::engine::TgtCustomDocumentEngine& engine) {
-          engine.OnBeforeEndDoc = [&](duetto::engine::TgtCustomDocumentEngine& e) { pages = e.PageCount(); };
-        });
-    if (result.outcome != TAgendaOutcome::Written) {
-      state.SkipWithError(result.errorDetail.c_str());
-      break;
-    }
-  }
+  const int pages = duetto::bench::ExportAgendaRepeatedly(state, meeting.dir(),
+                                                          (meeting.dir() / "out").string(), extension);
   state.counters["pages"] = pages;
 }
 

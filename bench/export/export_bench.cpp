@@ -18,6 +18,7 @@
 #include "app/core/agenda_builder.h"
 #include "app/core/answer_store.h"
 #include "app/core/user_settings.h"
+#include "bench/support/export_agenda.h"
 
 namespace {
 
@@ -44,24 +45,8 @@ class TCorpusFolder {
 
 void ExportCorpus(benchmark::State& state, const char* extension) {
   TCorpusFolder corpus(static_cast<int>(state.range(0)));
-  TAnswerStore store(corpus.dir());
-  store.LoadQuestions();
-  TSettingsFile settingsFile(corpus.dir());
-  TUserSettings userSettings;
-  const std::string target = (corpus.dir() / "agenda").string();
-  int pages = 0;
-  for (auto _ : state) {
-    const TAgendaResult result = ExportAgenda(
-        extension, TAgendaSources{store, settingsFile, userSettings},
-        [&](const TSaveFileRequest&) { return std::optional<std::string>(target); },
-        [&](duetto::engine::TgtCustomDocumentEngine& engine) {
-          engine.OnBeforeEndDoc = [&](duetto::engine::TgtCustomDocumentEngine& e) { pages = e.PageCount(); };
-        });
-    if (result.outcome != TAgendaOutcome::Written) {
-      state.SkipWithError(result.errorDetail.c_str());
-      break;
-    }
-  }
+  const int pages = duetto::bench::ExportAgendaRepeatedly(state, corpus.dir(),
+                                                          (corpus.dir() / "agenda").string(), extension);
   state.counters["pages"] = pages;
   state.counters["per_page"] =
       benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
