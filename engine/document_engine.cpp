@@ -1001,15 +1001,17 @@ std::vector<TgtPlacedLine> TgtCustomDocumentEngine::PlaceParagraphLines(const Tg
     const double a = item.Width - fli;
     double x = item.X + tf.LeftIndentPx() + fli;
     const double y = item.Y + static_cast<double>(i) * step;
-    const double w = MeasureText(t, item.Font).cx;
+    // Only a line that is not left-aligned needs its width.
+    const auto width = [&] { return static_cast<double>(MeasureText(t, item.Font).cx); };
     switch (tf.Alignment) {
       case alignRight:
-        x += a - w;
+        x += a - width();
         break;
       case alignCenter:
-        x += (a - w) / 2;
+        x += (a - width()) / 2;
         break;
       case alignJustify: {
+        const double w = width();
         const bool lastLine = i + 1 == item.Lines.size();
         const bool hardBreak = !raw.empty() && (raw.back() == u'\n' || raw.back() == u'\r');
         const auto blanks = static_cast<std::size_t>(std::count(t.begin(), t.end(), u' '));
