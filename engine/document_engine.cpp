@@ -187,7 +187,8 @@ TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont
   if (text.empty()) return {};
   // Every character measures with the face that draws it (engine/font_fallback.h); tabs and
   // other control characters measure as the blanks the writers put in their place.
-  if (!HasBlankedControls(text)) return measurer_->TextExtent(text, font, pixelsPerInch_);
+  if (measurer_->MeasuresControlsAsBlanks() || !HasBlankedControls(text))
+    return measurer_->TextExtent(text, font, pixelsPerInch_);
   return measurer_->TextExtent(BlankControls(text), font, pixelsPerInch_);
 }
 
@@ -195,7 +196,7 @@ void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TF
                                               std::vector<int>& advances) {
   // As MeasureText measures: every character with the face that draws it, a tab as far as
   // kTabBlanks blanks and another control character as one.
-  if (!HasBlankedControls(text)) {
+  if (measurer_->MeasuresControlsAsBlanks() || !HasBlankedControls(text)) {
     measurer_->CharAdvances(text, font, pixelsPerInch_, advances);
     return;
   }
