@@ -807,8 +807,11 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
                                               std::pair<std::size_t, std::size_t>* separators) {
   const std::size_t n = text.size();
   if (lineWidth <= 0) return n;
+  // A line is given room for about as much text as the one before it (the first for up to 128
+  // characters), so that appending its words seldom moves it.
   if (lines.empty()) {
     lines.emplace_back();
+    lines.back().reserve(std::min<std::size_t>(n - std::min(from, n), 128));
     if (lineStarts) lineStarts->push_back(from);
   }
   auto available = [&]() { return lines.size() < 2 ? firstLineWidth : lineWidth; };
@@ -816,7 +819,9 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
   // A new line for the text from `at` on; false when the wrap stops in front of it.
   auto startLine = [&](std::size_t at) {
     if (lines.size() == stopAtLine) return false;
+    const std::size_t previous = lines.back().size();
     lines.emplace_back();
+    lines.back().reserve(std::min(n - std::min(at, n), previous + 16));
     if (lineStarts) lineStarts->push_back(at);
     return true;
   };
