@@ -40,6 +40,22 @@ bool VisiblePen(const TPen* pen) { return pen && pen->Style != psClear; }
 // One text object: render mode, rise, colour, font ("/F<n>" simple, "/C<n>" composite),
 // character spacing, position and the shown string: Windows-1252 bytes as an escaped "(...)"
 // string, or the hexadecimal codes of a composite font as "<...>".
+// Whether the lines, joined as written, may hold a link: a line may, or the seam where two
+// meet may ("ww" at the end of one and "w." at the start of the next).
+bool LinesMayHoldLink(const TgtTextLines& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::u16string_view line = lines[i];
+    if (MayHoldLink(line)) return true;
+    if (i > 0) {
+      const std::u16string_view before = lines[i - 1];
+      std::u16string seam(before.substr(before.size() - std::min<std::size_t>(before.size(), 3)));
+      seam.append(line.substr(0, 4));
+      if (MayHoldLink(seam)) return true;
+    }
+  }
+  return false;
+}
+
 void AppendTextObject(std::string& c, const TgtTextItem& item, std::uint32_t rgb, char fontKind,
                       int fontIndex, double tc, double x, double y, double cosA, double sinA, bool rotated,
                       std::string_view shown, bool hexShown) {
@@ -806,6 +822,7 @@ void TgtCustomPDFEngine::AppendMixedText(std::string& c, const TgtTextItem& item
 
 void TgtCustomPDFEngine::WriteLinkAnnotations(std::u16string_view text, const TFont& font, double x0,
                                               double top, double h) {
+  if (!MayHoldLink(text)) return;  // nearly every line: no copy, no search
   std::u16string rest(text);
   double left = x0;
   for (;;) {
@@ -895,7 +912,7 @@ void TgtCustomPDFEngine::WriteLinkAnnotation(const std::u16string& link, double 
 // it is linked to the whole address; a paragraph without such an address is drawn line by line
 // as the engine places it.
 void TgtCustomPDFEngine::RenderParagraphItem(TgtParagraphItem& item) {
-  if (!PlainSheetPreferences().ActiveHyperLinks() || item.Lines.size() < 2) {
+  if (!PlainSheetPreferences().ActiveHyperLinks() || item.Lines.size() < 2 || !LinesMayHoldLink(item.Lines)) {
     TgtCustomPlainsheetEngine::RenderParagraphItem(item);
     return;
   }
