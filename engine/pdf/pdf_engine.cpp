@@ -621,7 +621,8 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
   const double d = fontSize - pdfFont.Info.UnderscoreSize;
   const int angle = item.Rotation;
   const double a = angle * std::numbers::pi / 180.0;
-  const double sinA = std::sin(a), cosA = std::cos(a);
+  // Nearly every line is upright: its sine and cosine are exactly 0 and 1 without asking libm.
+  const double sinA = angle == 0 ? 0.0 : std::sin(a), cosA = angle == 0 ? 1.0 : std::cos(a);
   const double tx = x0 + d * sinA, ty = top - d * cosA;
 
   std::string& c = doc_->pageContent;
