@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -179,6 +180,21 @@ const TGraphic* TgtCustomDocumentEngine::Image(int index) const {
 const TgtBandItem* TgtCustomDocumentEngine::BandItem(TgtBand band) const {
   if (!doc_ || band == bandBody || band > bandOverlay) return nullptr;
   return &doc_->bands[band];
+}
+
+bool HoldsVariableMark(std::u16string_view text) {
+  // A lane equal to '<' leaves a zero in x ^ 0x003C...; the zero test is exact for "none", and
+  // a flagged group is looked at unit by unit.
+  constexpr std::uint64_t kLow = 0x0001000100010001ULL, kHigh = 0x8000800080008000ULL;
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  for (; end - p >= 4; p += 4) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    x ^= 0x003C * kLow;
+    if (((x - kLow) & ~x & kHigh) != 0) break;  // a '<' in these four: search from here
+  }
+  return std::u16string_view(p, static_cast<std::size_t>(end - p)).find(u"<%") != std::u16string_view::npos;
 }
 
 // ---- Measuring -------------------------------------------------------------------------
@@ -664,7 +680,12 @@ std::size_t TgtCustomDocumentEngine::OverflowingLines(const TgtParagraphItem& it
 
 double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
   if (!active_ || !(capabilities_ & capText) || !itemsToRender_.Contains(irText) || !inParagraph_) return 0;
-  const std::u16string substituted = SubstituteVariables(text, false);
+  std::u16string replaced;  // the text with its variables filled in, when it has any
+  std::u16string_view substituted = text;
+  if (HoldsVariableMark(text)) {
+    replaced = SubstituteVariables(text, false);
+    substituted = replaced;
+  }
   TgtParagraphItem* target =
       doc_->continuations.empty() ? doc_->paragraph.get() : doc_->continuations.back().get();
   FlowIntoParagraph(*target, substituted);
@@ -1055,7 +1076,7 @@ std::u16string TgtCustomDocumentEngine::SubstituteVariables(std::u16string_view 
                                                             bool replacePageVariables) {
   std::u16string result(text);
   if (result.empty() || !Preferences().CalculateVariables()) return result;
-  if (result.find(u"<%") == std::u16string::npos) return result;
+  if (!HoldsVariableMark(result)) return result;
   if (replacePageVariables) {
     ReplaceAll(result, u"<%Pg#%>", ToU16(currentPage_));
     ReplaceAll(result, u"<%PgCnt%>", ToU16(pageCount_));

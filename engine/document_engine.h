@@ -39,6 +39,10 @@ enum TgtBand : std::uint8_t {
 };
 
 enum TgtRenderItem : std::uint8_t { irText, irImage, irShape };
+// Whether a text holds "<%", the start of a variable; a text without it is never changed by
+// SubstituteVariables. Four code units at a time, no copy.
+bool HoldsVariableMark(std::u16string_view text);
+
 // A set of TgtRenderItem values.
 class TgtRenderItems {
  public:

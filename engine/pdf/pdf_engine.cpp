@@ -584,7 +584,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
   // any (nearly every line) is drawn from where it stands, without a copy.
   const std::u16string& line = item.Lines.front();
   std::u16string substituted;
-  const bool hasVariables = line.find(u"<%") != std::u16string::npos;
+  const bool hasVariables = HoldsVariableMark(line);
   if (hasVariables) substituted = SubstituteVariables(line, true);
   const bool unchanged = !hasVariables || substituted == line;
 

@@ -267,6 +267,25 @@ TEST(LinePlacement, AlignmentsAndJustify) {
   EXPECT_EQ(placed[0].Text, u"one");
 }
 
+// The mark is found wherever it stands, also across the four code units looked at together;
+// a '<' or '%' alone, or the two the other way round, is no mark.
+TEST(Variables, MarkFoundAtEveryPositionAndOnlyThere) {
+  for (std::size_t length = 2; length <= 11; ++length) {
+    for (std::size_t at = 0; at + 1 < length; ++at) {
+      std::u16string text(length, u'x');
+      text[at] = u'<';
+      EXPECT_FALSE(HoldsVariableMark(text)) << length << " " << at;
+      text[at + 1] = u'%';
+      EXPECT_TRUE(HoldsVariableMark(text)) << length << " " << at;
+      std::swap(text[at], text[at + 1]);
+      EXPECT_FALSE(HoldsVariableMark(text)) << length << " " << at;
+    }
+  }
+  EXPECT_FALSE(HoldsVariableMark(u""));
+  EXPECT_FALSE(HoldsVariableMark(u"\u3C00\u253C <"));  // the bytes, not the characters, of '<' and '%'
+  EXPECT_TRUE(HoldsVariableMark(u"a < b <% c"));
+}
+
 TEST(Variables, PageVariablesWaitForTheWriterOthersAreReplacedAtOnce) {
   TgtRecordingEngine engine;
   PixelPage(engine, 800, 1000);
