@@ -858,7 +858,7 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
   std::vector<int> piece;
   std::vector<int> single;
   const std::size_t base = from;
-  auto measureTo = [&](std::size_t to) {  // text[base, to) measured afterwards
+  auto measureMore = [&](std::size_t to) {
     while (base + textAdvances.size() < to) {
       const std::size_t at = base + textAdvances.size();
       std::size_t upTo = std::min(n, std::max(to, at + std::max<std::size_t>(textAdvances.size(), 256)));
@@ -866,6 +866,9 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
       MeasureAdvances(text.substr(at, upTo - at), font, piece);
       textAdvances.insert(textAdvances.end(), piece.begin(), piece.end());
     }
+  };
+  auto measureTo = [&](std::size_t to) {  // text[base, to) measured afterwards
+    if (base + textAdvances.size() < to) measureMore(to);
   };
   // Half of a surrogate pair on a line of its own, as MeasureText measures it there.
   auto loneHalf = [&](char16_t half) -> long long {
@@ -919,14 +922,13 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
       measureTo(end);
       const int* a = textAdvances.data() + (start - base);
       long long sum = 0;
-      int smallest = 0, largest = 0;
+      int bits = 0;  // negative if an advance is; otherwise zero only if every advance is
       for (std::size_t k = 0; k < word.size(); ++k) {
         sum += a[k];
-        smallest = std::min(smallest, a[k]);
-        largest = std::max(largest, a[k]);
+        bits |= a[k];
       }
-      if (smallest == 0 && (largest == 0 || static_cast<double>(sum) <= room)) {
-        if (largest > 0) {  // a word of zero width is skipped
+      if (bits >= 0 && (bits == 0 || static_cast<double>(sum) <= room)) {
+        if (bits > 0) {  // a word of zero width is skipped
           lines.back().append(word);
           room -= static_cast<double>(sum);
         }
