@@ -73,6 +73,48 @@ char* FormatFixed4(char* p, double magnitude) {
   return p + 5;
 }
 
+// Writes |x| with four decimals as FormatFixed4 does, for |x| below a million whose scaled
+// value is not within a hair of a rounding tie: there the double product |x| × 10000 (off by
+// at most half a unit in its last place, far below 1e-5 at this size) rounds as the exact
+// value does. Returns nullptr otherwise, for FormatFixed4 to decide.
+char* FormatFixed4Fast(char* p, double magnitude) {
+  if (!(magnitude < 1e6)) return nullptr;
+  const double scaled = magnitude * 10000.0;
+  auto q = static_cast<std::uint64_t>(scaled);  // the whole part: truncation of a positive value
+  const double fraction = scaled - static_cast<double>(q);
+  if (std::fabs(fraction - 0.5) < 1e-5) return nullptr;
+  if (fraction > 0.5) ++q;
+  auto whole = static_cast<std::uint32_t>(q / 10000);
+  const auto decimals = static_cast<std::uint32_t>(q % 10000);
+  if (whole < 10) {
+    *p++ = static_cast<char>('0' + whole);
+  } else if (whole < 100) {
+    std::memcpy(p, kDigitPairs + 2 * whole, 2);
+    p += 2;
+  } else {
+    char digits[8];
+    char* d = digits + sizeof digits;
+    while (whole >= 100) {
+      d -= 2;
+      std::memcpy(d, kDigitPairs + 2 * (whole % 100), 2);
+      whole /= 100;
+    }
+    if (whole >= 10) {
+      d -= 2;
+      std::memcpy(d, kDigitPairs + 2 * whole, 2);
+    } else {
+      *--d = static_cast<char>('0' + whole);
+    }
+    const auto length = static_cast<std::size_t>(digits + sizeof digits - d);
+    std::memcpy(p, d, length);
+    p += length;
+  }
+  *p = '.';
+  std::memcpy(p + 1, kDigitPairs + 2 * (decimals / 100), 2);
+  std::memcpy(p + 3, kDigitPairs + 2 * (decimals % 100), 2);
+  return p + 5;
+}
+
 }  // namespace
 
 void AppendPDFNumber(std::string& out, double x) {
@@ -83,6 +125,10 @@ void AppendPDFNumber(std::string& out, double x) {
   char buf[32];
   char* p = buf;
   if (x < 0) *p++ = '-';
+  if (char* end = FormatFixed4Fast(p, std::fabs(x))) {
+    out.append(buf, end);
+    return;
+  }
   if (char* end = FormatFixed4(p, std::fabs(x))) {
     out.append(buf, end);
     return;
