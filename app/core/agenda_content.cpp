@@ -2,7 +2,7 @@
 
 #include "app/core/agenda_content.h"
 
-#include <system_error>
+#include <optional>
 
 #include "app/core/about_info.h"
 #include "app/core/answer_store.h"
@@ -151,9 +151,10 @@ TAgendaContent agendaContent(const std::vector<std::string>& questions,
     TAgendaQuestion question;
     question.text = questions[i];
     // A question added in the question editor has no answer file yet: an empty answer.
-    std::error_code ec;
-    if (i < answerFiles.size() && fs::status(answerFiles[i], ec).type() != fs::file_type::not_found) {
-      question.answerLines = answerLines(answerFileText(readWholeFile(answerFiles[i])));
+    if (i < answerFiles.size()) {
+      if (const std::optional<std::string> bytes = readWholeFileIfPresent(answerFiles[i])) {
+        question.answerLines = answerLines(answerFileText(*bytes));
+      }
     }
     content.questions.push_back(std::move(question));
   }
