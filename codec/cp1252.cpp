@@ -2,6 +2,8 @@
 #include "codec/cp1252.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace duetto::codec {
 namespace {
@@ -14,6 +16,46 @@ constexpr std::array<char16_t, 32> kHighControls = {
 };
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+// The number of ASCII bytes `p` begins with, of at most `n`: 32 bytes a step while all are
+// ASCII, then byte by byte up to the first that is not.
+std::size_t asciiPrefix(const char* p, std::size_t n) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; n - i >= 32; i += 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + i, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3]) & kHighBits) break;
+  }
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    if (w & kHighBits) break;
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
+// The UTF-8 of each Windows-1252 byte 0x80..0xFF: length and bytes.
+struct TUtf8Char {
+  unsigned char length;
+  char bytes[3];
+};
+
+constexpr TUtf8Char utf8Of(char16_t u) {
+  if (u < 0x800) return {2, {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F)), 0}};
+  return {3,
+          {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (u & 0x3F))}};
+}
+
+constexpr std::array<TUtf8Char, 128> kHighBytesUtf8 = [] {
+  std::array<TUtf8Char, 128> table{};
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    table[k] = utf8Of(k < kHighControls.size() ? kHighControls[k] : static_cast<char16_t>(0x80 + k));
+  }
+  return table;
+}();
 
 // Reads one code point from UTF-8 at `i`, advancing `i`; malformed input yields kReplacement
 // and consumes one byte.
@@ -130,16 +172,20 @@ std::u16string decodeCp1252(std::string_view bytes) {
 }
 
 std::string decodeCp1252ToUtf8(std::string_view bytes) {
-  // Runs of ASCII, the common case, are appended whole.
+  // Runs of ASCII, the common case, are found a word at a time and appended whole; all-ASCII
+  // text is copied as it is.
+  std::size_t i = asciiPrefix(bytes.data(), bytes.size());
+  if (i == bytes.size()) return std::string(bytes);
   std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    std::size_t j = i;
-    while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
-    out.append(bytes.data() + i, j - i);
-    if (j == bytes.size()) break;
-    appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(bytes[j])));
-    i = j + 1;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  out.append(bytes.data(), i);
+  while (i < bytes.size()) {
+    const TUtf8Char& high = kHighBytesUtf8[static_cast<unsigned char>(bytes[i]) - 0x80];
+    out.append(high.bytes, high.length);
+    ++i;
+    const std::size_t run = asciiPrefix(bytes.data() + i, bytes.size() - i);
+    out.append(bytes.data() + i, run);
+    i += run;
   }
   return out;
 }
@@ -193,6 +239,28 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
     }
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
+  return out;
+}
+
+std::string repairUtf8(std::string_view utf8) {
+  // Well-formed text is copied in runs as long as possible: only a byte that begins no
+  // well-formed sequence breaks a run and is replaced.
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    i += asciiPrefix(utf8.data() + i, utf8.size() - i);
+    if (i == utf8.size()) break;
+    std::size_t next = i;
+    nextUtf8(utf8, next);
+    if (next - i == 1) {  // one byte from 0x80 up taken alone: not well-formed
+      out.append(utf8.data() + runStart, i - runStart);
+      out += "\xEF\xBF\xBD";
+      runStart = next;
+    }
+    i = next;
+  }
+  out.append(utf8.data() + runStart, utf8.size() - runStart);
   return out;
 }
 

@@ -32,4 +32,8 @@ std::string encodeCp1252FromUtf8(std::string_view utf8, bool* lossy = nullptr);
 std::u16string utf8ToUtf16(std::string_view utf8);
 std::string utf16ToUtf8(std::u16string_view utf16);
 
+// UTF-8 made well-formed: each malformed sequence becomes U+FFFD exactly as in
+// utf16ToUtf8(utf8ToUtf16(utf8)), without the trip through UTF-16.
+std::string repairUtf8(std::string_view utf8);
+
 }  // namespace duetto::codec
