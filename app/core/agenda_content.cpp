@@ -2,6 +2,7 @@
 
 #include "app/core/agenda_content.h"
 
+#include <cstring>
 #include <optional>
 
 #include "app/core/about_info.h"
@@ -129,13 +130,14 @@ void appendParagraphs(std::string& out, const std::vector<std::string>& lines) {
 
 std::vector<std::string> answerLines(const std::string& answerText) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < answerText.size(); ++i) {
-    if (answerText[i] != '\n') continue;
-    lines.push_back(answerText.substr(start, i - start));
-    start = i + 1;
+  const char* at = answerText.data();
+  const char* const end = at + answerText.size();
+  while (at != end) {
+    const void* lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    const char* lineEnd = lineFeed ? static_cast<const char*>(lineFeed) : end;
+    lines.emplace_back(at, lineEnd);
+    at = lineEnd == end ? end : lineEnd + 1;
   }
-  if (start < answerText.size()) lines.push_back(answerText.substr(start));
   return lines;
 }
 
