@@ -187,7 +187,8 @@ TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont
   if (text.empty()) return {};
   // Every character measures with the face that draws it (engine/font_fallback.h); tabs and
   // other control characters measure as the blanks the writers put in their place.
-  if (!HasBlankedControls(text)) return measurer_->TextExtent(text, font, pixelsPerInch_);
+  if (measurer_->MeasuresControlsAsBlanks() || !HasBlankedControls(text))
+    return measurer_->TextExtent(text, font, pixelsPerInch_);
   return measurer_->TextExtent(BlankControls(text), font, pixelsPerInch_);
 }
 
@@ -195,7 +196,7 @@ void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TF
                                               std::vector<int>& advances) {
   // As MeasureText measures: every character with the face that draws it, a tab as far as
   // kTabBlanks blanks and another control character as one.
-  if (!HasBlankedControls(text)) {
+  if (measurer_->MeasuresControlsAsBlanks() || !HasBlankedControls(text)) {
     measurer_->CharAdvances(text, font, pixelsPerInch_, advances);
     return;
   }
@@ -806,8 +807,11 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
                                               std::pair<std::size_t, std::size_t>* separators) {
   const std::size_t n = text.size();
   if (lineWidth <= 0) return n;
+  // A line is given room for about as much text as the one before it (the first for up to 128
+  // characters), so that appending its words seldom moves it.
   if (lines.empty()) {
     lines.emplace_back();
+    lines.back().reserve(std::min<std::size_t>(n - std::min(from, n), 128));
     if (lineStarts) lineStarts->push_back(from);
   }
   auto available = [&]() { return lines.size() < 2 ? firstLineWidth : lineWidth; };
@@ -815,17 +819,33 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
   // A new line for the text from `at` on; false when the wrap stops in front of it.
   auto startLine = [&](std::size_t at) {
     if (lines.size() == stopAtLine) return false;
+    const std::size_t previous = lines.back().size();
     lines.emplace_back();
+    lines.back().reserve(std::min(n - std::min(at, n), previous + 16));
     if (lineStarts) lineStarts->push_back(at);
     return true;
   };
   auto isSeparator = [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == 0; };
   auto isHigh = [](char16_t c) { return c >= 0xD800 && c < 0xDC00; };
   auto isLow = [](char16_t c) { return c >= 0xDC00 && c < 0xE000; };
-  // Every character is measured once, as part of its word; widths of parts are sums of advances.
-  std::vector<int> advances;
+  // Every character is measured once; widths of words and their parts are sums of advances.
+  // The advances of text[from, measured) are kept, measured ahead in growing pieces as the
+  // wrap needs them: one call per few hundred characters instead of one per word, and a
+  // wrap that stops early (a page full) has measured at most about twice what it placed.
+  // Advances do not depend on their neighbours, except that a surrogate pair is measured whole.
+  std::vector<int> textAdvances;
   std::vector<int> piece;
   std::vector<int> single;
+  const std::size_t base = from;
+  auto measureTo = [&](std::size_t to) {  // text[base, to) measured afterwards
+    while (base + textAdvances.size() < to) {
+      const std::size_t at = base + textAdvances.size();
+      std::size_t upTo = std::min(n, std::max(to, at + std::max<std::size_t>(textAdvances.size(), 256)));
+      if (upTo < n && isHigh(text[upTo - 1]) && isLow(text[upTo])) ++upTo;  // a pair stays whole
+      MeasureAdvances(text.substr(at, upTo - at), font, piece);
+      textAdvances.insert(textAdvances.end(), piece.begin(), piece.end());
+    }
+  };
   // Half of a surrogate pair on a line of its own, as MeasureText measures it there.
   auto loneHalf = [&](char16_t half) -> long long {
     MeasureAdvances(std::u16string_view(&half, 1), font, single);
@@ -865,20 +885,33 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
       }
     }
     const std::u16string_view word = text.substr(start, end - start);
-    // The word's advances are measured as far as the decisions below need them, in growing
-    // pieces: a word far longer than a line costs the lines it fills on this page, not its
-    // whole length on every page it is continued on.
-    advances.clear();
+    // The word's advances are measured as far as the decisions below need them: a word far
+    // longer than a line costs the lines it fills on this page, not its whole length on every
+    // page it is continued on.
     auto advance = [&](std::size_t k) {
-      while (k >= advances.size()) {
-        const std::size_t from = advances.size();
-        std::size_t to = std::min(word.size(), std::max(k + 1, from + std::max<std::size_t>(from, 64)));
-        if (to < word.size() && isHigh(word[to - 1]) && isLow(word[to])) ++to;  // a pair stays whole
-        MeasureAdvances(word.substr(from, to - from), font, piece);
-        advances.insert(advances.end(), piece.begin(), piece.end());
-      }
-      return static_cast<long long>(advances[k]);
+      measureTo(start + k + 1);
+      return static_cast<long long>(textAdvances[start + k - base]);
     };
+    // The common case first: a word of line size that fits where the line stands.
+    bool placed = false;
+    if (word.size() <= 1024) {
+      measureTo(end);
+      const int* a = textAdvances.data() + (start - base);
+      long long sum = 0;
+      int smallest = 0, largest = 0;
+      for (std::size_t k = 0; k < word.size(); ++k) {
+        sum += a[k];
+        smallest = std::min(smallest, a[k]);
+        largest = std::max(largest, a[k]);
+      }
+      if (smallest == 0 && (largest == 0 || static_cast<double>(sum) <= room)) {
+        if (largest > 0) {  // a word of zero width is skipped
+          lines.back().append(word);
+          room -= static_cast<double>(sum);
+        }
+        placed = true;
+      }
+    }
     // The width of word[from, end), plus `extra`, when it is at most `limit`.
     auto widthWithin = [&](std::size_t from, long long extra, double limit) -> std::optional<long long> {
       long long sum = extra;
@@ -889,61 +922,63 @@ std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::siz
       }
       return sum;
     };
-    bool visible = false;  // a word of zero width is skipped
-    for (std::size_t k = 0; k < word.size() && !visible; ++k) visible = advance(k) > 0;
-    if (visible) {
-      if (const auto w = widthWithin(0, 0, room)) {
-        lines.back().append(word);
-        room -= static_cast<double>(*w);
-      } else {
-        // The word starts a new line (or takes the current one when it is still empty); a word
-        // wider than its line is cut at character boundaries first.
-        std::size_t cut = 0;  // where the rest of the word begins
-        // Only a word that must be cut anyway may start on the current line when that line is
-        // still empty (no empty line is left in front of it).
-        // A pair's advance is its first half's; a pair cut in two leaves that half measured alone.
-        auto cutsPair = [&](std::size_t k) {
-          return isHigh(word[k]) && k + 1 < word.size() && isLow(word[k + 1]);
-        };
-        const long long firstUnit = cutsPair(0) ? loneHalf(word[0]) : advance(0);
-        bool reuse = !widthWithin(0, 0, lineWidth) && lines.back().empty() && firstUnit <= available();
-        for (;;) {
-          if (!reuse && !startLine(start + cut)) return start + cut;
-          reuse = false;
-          const double limit = available();
-          // A rest that begins with the second half of a surrogate pair measures it alone.
-          const long long alone =
-              cut > 0 && isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf(word[cut]) : 0;
-          if (const auto rest = widthWithin(cut, alone, limit)) {
-            lines.back().append(word.substr(cut));
-            room = limit - static_cast<double>(*rest);
-            break;
-          }
-          // Longest leading part not wider than the line (at least one character).
-          long long part = alone;
-          std::size_t take = 0;
-          while (cut + take < word.size()) {
-            const std::size_t k = cut + take;
-            if (static_cast<double>(part + advance(k)) <= limit) {
-              part += advance(k);
-              ++take;
-              continue;
+    if (!placed) {
+      bool visible = false;  // a word of zero width is skipped
+      for (std::size_t k = 0; k < word.size() && !visible; ++k) visible = advance(k) > 0;
+      if (visible) {
+        if (const auto w = widthWithin(0, 0, room)) {
+          lines.back().append(word);
+          room -= static_cast<double>(*w);
+        } else {
+          // The word starts a new line (or takes the current one when it is still empty); a word
+          // wider than its line is cut at character boundaries first.
+          std::size_t cut = 0;  // where the rest of the word begins
+          // Only a word that must be cut anyway may start on the current line when that line is
+          // still empty (no empty line is left in front of it).
+          // A pair's advance is its first half's; a pair cut in two leaves that half measured alone.
+          auto cutsPair = [&](std::size_t k) {
+            return isHigh(word[k]) && k + 1 < word.size() && isLow(word[k + 1]);
+          };
+          const long long firstUnit = cutsPair(0) ? loneHalf(word[0]) : advance(0);
+          bool reuse = !widthWithin(0, 0, lineWidth) && lines.back().empty() && firstUnit <= available();
+          for (;;) {
+            if (!reuse && !startLine(start + cut)) return start + cut;
+            reuse = false;
+            const double limit = available();
+            // A rest that begins with the second half of a surrogate pair measures it alone.
+            const long long alone =
+                cut > 0 && isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf(word[cut]) : 0;
+            if (const auto rest = widthWithin(cut, alone, limit)) {
+              lines.back().append(word.substr(cut));
+              room = limit - static_cast<double>(*rest);
+              break;
             }
-            if (cutsPair(k) && static_cast<double>(part + loneHalf(word[k])) <= limit) {
-              part += loneHalf(word[k]);
+            // Longest leading part not wider than the line (at least one character).
+            long long part = alone;
+            std::size_t take = 0;
+            while (cut + take < word.size()) {
+              const std::size_t k = cut + take;
+              if (static_cast<double>(part + advance(k)) <= limit) {
+                part += advance(k);
+                ++take;
+                continue;
+              }
+              if (cutsPair(k) && static_cast<double>(part + loneHalf(word[k])) <= limit) {
+                part += loneHalf(word[k]);
+                ++take;
+              }
+              break;
+            }
+            if (take == 0) {
+              part += cutsPair(cut) ? loneHalf(word[cut]) : advance(cut);
               ++take;
             }
-            break;
-          }
-          if (take == 0) {
-            part += cutsPair(cut) ? loneHalf(word[cut]) : advance(cut);
-            ++take;
-          }
-          lines.back().append(word.substr(cut, take));
-          cut += take;
-          if (cut == word.size()) {
-            room = limit - static_cast<double>(part);
-            break;
+            lines.back().append(word.substr(cut, take));
+            cut += take;
+            if (cut == word.size()) {
+              room = limit - static_cast<double>(part);
+              break;
+            }
           }
         }
       }
@@ -972,15 +1007,17 @@ std::vector<TgtPlacedLine> TgtCustomDocumentEngine::PlaceParagraphLines(const Tg
     const double a = item.Width - fli;
     double x = item.X + tf.LeftIndentPx() + fli;
     const double y = item.Y + static_cast<double>(i) * step;
-    const double w = MeasureText(t, item.Font).cx;
+    // Only a line that is not left-aligned needs its width.
+    const auto width = [&] { return static_cast<double>(MeasureText(t, item.Font).cx); };
     switch (tf.Alignment) {
       case alignRight:
-        x += a - w;
+        x += a - width();
         break;
       case alignCenter:
-        x += (a - w) / 2;
+        x += (a - width()) / 2;
         break;
       case alignJustify: {
+        const double w = width();
         const bool lastLine = i + 1 == item.Lines.size();
         const bool hardBreak = !raw.empty() && (raw.back() == u'\n' || raw.back() == u'\r');
         const auto blanks = static_cast<std::size_t>(std::count(t.begin(), t.end(), u' '));

@@ -245,6 +245,10 @@ struct TFreeTypeTextMeasurer::Impl {
     // A surrogate code point (only ever a lone half) is measured each time: its slot stays
     // unknown, so that TextExtent can read any known slot without first checking for pairs.
     if (cp >= 0xD800 && cp < 0xE000) return MeasureGlyph(size, cp, font);
+    // A blanked control is as wide as the blanks shown in its place; its slot stays unknown
+    // too, so that the tables' fast loops stop at it.
+    if (cp < 0x20 && IsBlankedControl(static_cast<char16_t>(cp)))
+      return (cp == u'\t' ? kTabBlanks : 1) * Advance(size, u' ', font);
     if (cp < 0x10000) {
       std::int16_t& slot = size.bmp[cp];
       if (slot >= 0) return slot;

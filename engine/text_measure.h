@@ -35,6 +35,9 @@ class ITextMeasurer {
   // each character alone with TextExtent.
   virtual void CharAdvances(std::u16string_view text, const TFont& font, int pixelsPerInch,
                             std::vector<int>& advances);
+  // True when TextExtent and CharAdvances measure the controls of HasBlankedControls as the
+  // blanks they are shown as, so that a caller need not replace them first.
+  virtual bool MeasuresControlsAsBlanks() const { return false; }
 };
 
 // Whole-pixel metrics of a font at one size, as the platform reports them.
@@ -71,6 +74,8 @@ class TFreeTypeTextMeasurer : public ITextMeasurer {
   int CharAdvance(char16_t ch, const TFont& font, int pixelsPerInch);
   void CharAdvances(std::u16string_view text, const TFont& font, int pixelsPerInch,
                     std::vector<int>& advances) override;
+  // A tab measures as kTabBlanks blanks and every other blanked control as one.
+  bool MeasuresControlsAsBlanks() const override { return true; }
   // Use this file for every family (tests pin a font this way).
   void PinFontFile(const std::string& path);
 

@@ -1,8 +1,11 @@
-// The deflate library stays behind this file; the rest of the writer only sees byte strings.
+// The deflate libraries stay behind this file; the rest of the writer only sees byte strings.
 // libdeflate writes the zlib format at a fraction of zlib's cost for whole in-memory buffers,
-// which is all a page or a font file is; a build without it uses zlib.
+// which is all a page or a font file is; a build without it uses zlib. The fast level that
+// page contents use goes through ISA-L's deflate where the build has it: about the same
+// size as libdeflate's fast level in half the time.
 #include "engine/pdf/pdf_compress.h"
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -11,10 +14,54 @@
 #ifdef DUETTO_HAVE_LIBDEFLATE
 #include <libdeflate.h>
 #endif
+#ifdef DUETTO_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
 
 namespace duetto::pdf {
 
 namespace {
+
+// Output room for one stream, kept per thread and grown as needed: compressing into it and
+// appending the result costs less than zero-filling the target's worst case every time.
+char* Scratch(std::size_t size) {
+  thread_local std::unique_ptr<char[]> buffer;
+  thread_local std::size_t capacity = 0;
+  if (size > capacity) {
+    buffer.reset(new char[size]);
+    capacity = size;
+  }
+  return buffer.get();
+}
+
+#ifdef DUETTO_HAVE_ISAL
+
+// One stateless pass at ISA-L's level 1 into the scratch buffer; false when the output does
+// not fit the room given (the caller then takes the other library).
+bool FastDeflate(std::string_view source, std::string& target) {
+  if (source.size() > UINT32_MAX / 2) return false;
+  thread_local std::unique_ptr<std::uint8_t[]> levelBuffer(new std::uint8_t[ISAL_DEF_LVL1_DEFAULT]);
+  // Incompressible input grows by a few bytes per stored block; this leaves ample room.
+  const std::size_t room = source.size() + source.size() / 8 + 1024;
+  char* out = Scratch(room);
+  isal_zstream stream;
+  isal_deflate_stateless_init(&stream);
+  stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(source.data()));
+  stream.avail_in = static_cast<std::uint32_t>(source.size());
+  stream.next_out = reinterpret_cast<std::uint8_t*>(out);
+  stream.avail_out = static_cast<std::uint32_t>(room);
+  stream.level = 1;
+  stream.level_buf = levelBuffer.get();
+  stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+  stream.gzip_flag = IGZIP_ZLIB;
+  stream.end_of_stream = 1;
+  stream.flush = NO_FLUSH;
+  if (isal_deflate_stateless(&stream) != COMP_OK) return false;
+  target.append(out, stream.total_out);
+  return true;
+}
+
+#endif
 
 #ifdef DUETTO_HAVE_LIBDEFLATE
 
@@ -37,16 +84,11 @@ libdeflate_compressor& Compressor(int level) {
 
 std::size_t Deflate(std::string_view source, std::string& target, int level) {
   libdeflate_compressor& c = Compressor(level);
-  const std::size_t start = target.size();
   const std::size_t bound = libdeflate_zlib_compress_bound(&c, source.size());
-  target.resize(start + bound);
-  const std::size_t n =
-      libdeflate_zlib_compress(&c, source.data(), source.size(), target.data() + start, bound);
-  if (n == 0) {
-    target.resize(start);
-    throw std::runtime_error("libdeflate: deflate failed");
-  }
-  target.resize(start + n);
+  char* out = Scratch(bound);
+  const std::size_t n = libdeflate_zlib_compress(&c, source.data(), source.size(), out, bound);
+  if (n == 0) throw std::runtime_error("libdeflate: deflate failed");
+  target.append(out, n);
   return n;
 }
 
@@ -114,7 +156,12 @@ std::size_t CompressStream(std::string_view source, std::string& target, TgtComp
     target.append(source);
     return source.size();
   }
-  return Deflate(source, target, DeflateLevel(level));
+  const int deflateLevel = DeflateLevel(level);
+#ifdef DUETTO_HAVE_ISAL
+  const std::size_t start = target.size();
+  if (deflateLevel == 1 && FastDeflate(source, target)) return target.size() - start;
+#endif
+  return Deflate(source, target, deflateLevel);
 }
 
 }  // namespace duetto::pdf

@@ -1,5 +1,6 @@
 // Flate compression of PDF streams (page content, font files) in the zlib format, through
-// libdeflate where the build has it and zlib otherwise.
+// libdeflate where the build has it and zlib otherwise; the fast level through ISA-L where
+// the build has that.
 #pragma once
 
 #include <cstddef>

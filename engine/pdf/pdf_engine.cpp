@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 #include "codec/cp1252.h"
 #include "engine/errors.h"
@@ -15,6 +16,8 @@
 namespace duetto::pdf {
 
 using namespace duetto::engine;
+// Literals appended with their length known, not measured again on every append.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -41,39 +44,39 @@ void AppendTextObject(std::string& c, const TgtTextItem& item, std::uint32_t rgb
                       int fontIndex, double tc, double x, double y, double cosA, double sinA, bool rotated,
                       std::string_view shown, bool hexShown) {
   const int fontSize = item.Font.Size;
-  c += "BT\r\n";
+  c += "BT\r\n"sv;
   const TgtTextEffects& fx = item.TextEffects;
-  c += fx.TextRenderMode == trmStroke ? "1 Tr" : fx.TextRenderMode == trmFillStroke ? "2 Tr" : "0 Tr";
+  c += fx.TextRenderMode == trmStroke ? "1 Tr"sv : fx.TextRenderMode == trmFillStroke ? "2 Tr"sv : "0 Tr"sv;
   if (fx.TextRise == trSuperscript) {
     c += ' ';
     Num(c, fontSize / 2.0);
-    c += " Ts";
+    c += " Ts"sv;
   } else if (fx.TextRise == trSubscript) {
     c += ' ';
     Num(c, -fontSize / 2.0);
-    c += " Ts";
+    c += " Ts"sv;
   }
-  c += "\r\n";
+  c += "\r\n"sv;
   AppendRGBToPDF(c, rgb);
-  c += " rg\r\n/";
+  c += " rg\r\n/"sv;
   c += fontKind;
-  c += IntToStr(fontIndex);
+  AppendInt(c, fontIndex);
   c += ' ';
-  c += IntToStr(fontSize);
-  c += " Tf\r\n ";
+  AppendInt(c, fontSize);
+  c += " Tf\r\n "sv;
   Num(c, tc);
-  c += " Tc 0 Tw\r\n";
+  c += " Tc 0 Tw\r\n"sv;
   if (!rotated) {
     Num(c, x);
     c += ' ';
     Num(c, y);
-    c += " Td\r\n";
+    c += " Td\r\n"sv;
   } else {
     for (double v : {cosA, sinA, -sinA, cosA, x, y}) {
       Num(c, v);
       c += ' ';
     }
-    c += "Tm \r\n";
+    c += "Tm \r\n"sv;
   }
   if (hexShown) {
     c += '<';
@@ -84,7 +87,7 @@ void AppendTextObject(std::string& c, const TgtTextItem& item, std::uint32_t rgb
     AppendEscapedPDFString(c, shown);
     c += ')';
   }
-  c += " Tj\r\nET";
+  c += " Tj\r\nET"sv;
 }
 
 // A run of right-to-left text on a line: glyphs [begin, end), drawn as `units` (a glyph, or
@@ -292,53 +295,53 @@ void TgtCustomPDFEngine::BeginDocument() {
 void TgtCustomPDFEngine::BuildCatalog(std::string& text) {
   const TgtViewerPreferences& v = viewerPreferences_;
   text = "/Type/Catalog/Pages 2 0 R";
-  text += "/PageMode";
+  text += "/PageMode"sv;
   switch (v.PageMode) {
     case pmUseOutlines:
-      text += "/UseOutlines";
+      text += "/UseOutlines"sv;
       break;
     case pmUseThumbs:
-      text += "/UseThumbs";
+      text += "/UseThumbs"sv;
       break;
     case pmFullScreen:
-      text += "/FullScreen";
+      text += "/FullScreen"sv;
       break;
     default:
-      text += "/UseNone";
+      text += "/UseNone"sv;
   }
-  text += "/PageLayout";
+  text += "/PageLayout"sv;
   switch (v.PageLayout) {
     case plSinglePage:
-      text += "/SinglePage";
+      text += "/SinglePage"sv;
       break;
     case plTwoColumnLeft:
-      text += "/TwoColumnLeft";
+      text += "/TwoColumnLeft"sv;
       break;
     case plTwoColumnRight:
-      text += "/TwoColumnRight";
+      text += "/TwoColumnRight"sv;
       break;
     default:
-      text += "/OneColumn";
+      text += "/OneColumn"sv;
   }
-  text += "/ViewerPreferences <<";
-  if (v.CenterWindow) text += "/CenterWindow true";
-  if (v.FitWindow) text += "/FitWindow true";
-  if (v.HideWindowUI) text += "/HideWindowUI true";
-  if (v.HideMenuBar) text += "/HideMenubar true";
-  if (v.HideToolBar) text += "/HideToolbar true";
+  text += "/ViewerPreferences <<"sv;
+  if (v.CenterWindow) text += "/CenterWindow true"sv;
+  if (v.FitWindow) text += "/FitWindow true"sv;
+  if (v.HideWindowUI) text += "/HideWindowUI true"sv;
+  if (v.HideMenuBar) text += "/HideMenubar true"sv;
+  if (v.HideToolBar) text += "/HideToolbar true"sv;
   if (v.PageMode == pmFullScreen) {
-    text += "/NonFullScreenPageMode";
+    text += "/NonFullScreenPageMode"sv;
     text += v.NonFullScreenPageMode == nfspmUseOutlines ? "/UseOutlines"
             : v.NonFullScreenPageMode == nfspmUseThumbs ? "/UseThumbs"
                                                         : "/UseNone";
   }
-  text += " >>";
+  text += " >>"sv;
 }
 
 void TgtCustomPDFEngine::WriteCatalog() {
   std::string catalog;
   BuildCatalog(catalog);
-  catalog += "\r\n";
+  catalog += "\r\n"sv;
   WriteObject(catalog, kCatalogObject, true);
   doc_->catalogWritten = true;
 }
@@ -352,11 +355,11 @@ void TgtCustomPDFEngine::BeginPage() {
 
   // Prologue: user space scaled so that one input pixel is 72 / InputRes points.
   std::string& c = d.pageContent;
-  c += "q ";
+  c += "q "sv;
   Num(c, static_cast<double>(PixelsPerInch()) / InputXRes());
-  c += " 0 0 ";
+  c += " 0 0 "sv;
   Num(c, static_cast<double>(PixelsPerInch()) / InputYRes());
-  c += " 0 0 cm\r\n";
+  c += " 0 0 cm\r\n"sv;
 
   auto info = std::make_unique<TgtPageInfo>();
   info->ObjNum = NextObjectNumber();
@@ -373,13 +376,13 @@ void TgtCustomPDFEngine::BeginPage() {
   d.lengthObjectNumber = NextObjectNumber();
 
   // Background, painted on every page even when white.
-  c += "\r\nq\r\n";
+  c += "\r\nq\r\n"sv;
   AppendRGBToPDF(c, ColorToRGB(BackgroundColor()));
-  c += " rg n 0.0000 0.0000 ";
+  c += " rg n 0.0000 0.0000 "sv;
   Num(c, pi.Width);
   c += ' ';
   Num(c, pi.Height);
-  c += " re f \r\n\r\nQ";
+  c += " re f \r\n\r\nQ"sv;
 }
 
 void TgtCustomPDFEngine::BuildPageDictionary(std::string& text) {
@@ -408,7 +411,7 @@ void TgtCustomPDFEngine::EndPage() {
 
   std::string dict;
   BuildPageDictionary(dict);
-  dict += "\r\n";
+  dict += "\r\n"sv;
   int pageObject = 0;
   for (auto it = d.pageInfos.rbegin(); it != d.pageInfos.rend(); ++it)
     if (*it) {
@@ -418,11 +421,11 @@ void TgtCustomPDFEngine::EndPage() {
   WriteObject(dict, pageObject, true);
 
   std::string body = "/Length " + ObjectReference(d.lengthObjectNumber);
-  if (compression_.Enabled) body += "/Filter /FlateDecode";
-  body += "\r\n";
+  if (compression_.Enabled) body += "/Filter /FlateDecode"sv;
+  body += "\r\n"sv;
   WriteObject(body, d.contentObjectNumber, false);
 
-  d.pageContent += "\r\nQ\r\n";
+  d.pageContent += "\r\nQ\r\n"sv;
   w.Write("stream\r\n");
   d.scratch.clear();
   const std::size_t count =
@@ -466,29 +469,29 @@ void TgtCustomPDFEngine::EndDocument() {
   // Shared resources.
   std::string res;
   if (!d.fonts.empty() || !d.compositeFonts.empty()) {
-    res += "/Font <<";
+    res += "/Font <<"sv;
     for (std::size_t i = 0; i < d.fonts.size(); ++i)
       res +=
           "/F" + IntToStr(static_cast<long long>(i)) + " " + ObjectReference(d.fonts[i]->Info.ObjNum) + " ";
     for (const auto& composite : d.compositeFonts)
       res += "/" + composite->ResourceName() + " " + ObjectReference(composite->ObjNum()) + " ";
-    res += ">>\r\n";
+    res += ">>\r\n"sv;
   }
-  res += "/ProcSet 4 0 R";
+  res += "/ProcSet 4 0 R"sv;
   if (!d.imageObjects.empty()) {
-    res += "/XObject <<";
+    res += "/XObject <<"sv;
     for (std::size_t i = 0; i < d.imageObjects.size(); ++i)
       res += " /Img" + IntToStr(static_cast<long long>(i + 1)) + " " + ObjectReference(d.imageObjects[i]);
-    res += " >>";
+    res += " >>"sv;
   }
-  res += "\r\n";
+  res += "\r\n"sv;
   WriteObject(res, kResourcesObject, true);
 
   // Procedure set.
   std::string procSet = "[/PDF";
-  if (ItemsToRender().Contains(irText)) procSet += " /Text";
-  if (ItemsToRender().Contains(irImage)) procSet += " /ImageC";
-  procSet += "]";
+  if (ItemsToRender().Contains(irText)) procSet += " /Text"sv;
+  if (ItemsToRender().Contains(irImage)) procSet += " /ImageC"sv;
+  procSet += "]"sv;
   WriteObject(procSet, kProcSetObject, true);
 
   // Fonts, in the order of first use.
@@ -518,7 +521,7 @@ void TgtCustomPDFEngine::EndDocument() {
   body += "/Producer <" + HexEncode(encProducer) + ">";
   if (present(info.Title)) body += "/Title <" + UnicodeHexString(info.Title) + ">";
   if (present(info.Subject)) body += "/Subject <" + UnicodeHexString(info.Subject) + ">";
-  body += "\r\n";
+  body += "\r\n"sv;
   WriteObject(body, kInfoObject, true);
 
   std::string trailer;
@@ -606,27 +609,27 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
   const double tx = x0 + d * sinA, ty = top - d * cosA;
 
   std::string& c = doc_->pageContent;
-  c += "\r\n";
+  c += "\r\n"sv;
   if (item.Brush.Style == bsSolid) {
     // Path: bottom-left, bottom-right, top-right, top-left.
     const double pts[4][2] = {{x0 + h * sinA, top - h * cosA},
                               {x0 + w * cosA + h * sinA, top + w * sinA - h * cosA},
                               {x0 + w * cosA, top + w * sinA},
                               {x0, top}};
-    c += "\r\nq\r\n";
+    c += "\r\nq\r\n"sv;
     AppendRGBToPDF(c, ColorToRGB(item.Brush.Color));
-    c += " rg ";
+    c += " rg "sv;
     for (int i = 0; i < 4; ++i) {
       Num(c, pts[i][0]);
       c += ' ';
       Num(c, pts[i][1]);
       c += i == 0 ? " m " : " l ";
     }
-    c += " f\r\nQ";
+    c += " f\r\nQ"sv;
   }
-  c += "\r\n";
+  c += "\r\n"sv;
 
-  c += "\r\n q ";
+  c += "\r\n q "sv;
   if (item.Clipped) {
     const TgtRect& r = item.ClipRect;
     AppendPoint(c, r.Left, r.Bottom);
@@ -634,7 +637,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
     Num(c, (r.Right - r.Left) * pointsPerPixel_);
     c += ' ';
     Num(c, (r.Bottom - r.Top) * pointsPerPixel_);
-    c += " re W n\r\n";
+    c += " re W n\r\n"sv;
   }
   const bool rotated = !(angle == 0 || angle == 360);
   if (mixed) {
@@ -643,7 +646,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
     AppendTextObject(c, item, ColorToRGB(item.Font.Color), 'F', fontIndex, tc, tx, ty, cosA, sinA, rotated,
                      ansi, false);
   }
-  c += " Q ";
+  c += " Q "sv;
 
   if (!mixed) RegisterSubsetChars(fontIndex, item.Font, ansi);
 
@@ -653,24 +656,24 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
     auto decoration = [&](int thickness, int position) {
       const double u = d - position;  // below the top: top - (baseline + position)
       const double lx = x0 + u * sinA, ly = top - u * cosA;
-      c += "\r\nq\r\n";
+      c += "\r\nq\r\n"sv;
       AppendRGBToPDF(c, ColorToRGB(item.Font.Color));
-      c += " RG ";
+      c += " RG "sv;
       Num(c, thickness);
-      c += " w ";
+      c += " w "sv;
       Num(c, lx);
       c += ' ';
       Num(c, ly);
-      c += " m ";
+      c += " m "sv;
       Num(c, lx + w * cosA);
       c += ' ';
       Num(c, ly + w * sinA);
-      c += " l S\r\nQ";
+      c += " l S\r\nQ"sv;
     };
     if (item.Font.Style.Underline) decoration(own.Info.UnderscoreSize, own.Info.UnderscorePosition);
     if (item.Font.Style.StrikeOut) decoration(own.Info.StrikeoutSize, own.Info.StrikeoutPosition);
   }
-  c += "\r\n";
+  c += "\r\n"sv;
 
   if (PlainSheetPreferences().ActiveHyperLinks() && angle % 360 == 0) {
     // Pieces of a wrapped address hold for the text as the paragraph gave it; a text that
@@ -793,7 +796,7 @@ void TgtCustomPDFEngine::AppendMixedText(std::string& c, const TgtTextItem& item
     // Spaced so that the segment spans the width the engine measured for it.
     const double pdfWidth = static_cast<double>(widthSum) * fontSize / 1000.0;
     const double tc = codes > 0 ? (measured - pdfWidth) / codes : 0.0;
-    if (!first) c += "\r\n";
+    if (!first) c += "\r\n"sv;
     first = false;
     AppendTextObject(c, item, rgb, head.inCodePage ? 'F' : 'C',
                      head.inCodePage ? fontIndex : head.composite->Index(), tc, tx + offset * cosA,
@@ -975,9 +978,9 @@ int TgtCustomPDFEngine::WriteImageObject(const TPdfImage& image) {
 
 void TgtCustomPDFEngine::DrawImageObject(int slot, const TgtRect& rect) {
   std::string& c = doc_->pageContent;
-  c += "\r\nq\r\n";
+  c += "\r\nq\r\n"sv;
   Num(c, (rect.Right - rect.Left) * pointsPerPixel_);
-  c += " 0 0 ";
+  c += " 0 0 "sv;
   Num(c, (rect.Bottom - rect.Top) * pointsPerPixel_);
   c += ' ';
   AppendPoint(c, rect.Left, rect.Bottom);
@@ -1013,20 +1016,20 @@ void TgtCustomPDFEngine::RenderImageStreamItem(TgtImageStream& item) {
 void TgtCustomPDFEngine::RenderLine(const TPen& pen, double x1, double y1, double x2, double y2) {
   if (pen.Style == psClear) return;
   std::string& c = doc_->pageContent;
-  c += "\r\nq\r\n";
+  c += "\r\nq\r\n"sv;
   const char* dash = DashPattern(pen.Style);
   if (*dash) {
     c += dash;
-    c += " d ";
+    c += " d "sv;
   }
   Num(c, pen.Width * pointsPerPixel_);
-  c += " w ";
+  c += " w "sv;
   AppendRGBToPDF(c, ColorToRGB(pen.Color));
-  c += " RG ";
+  c += " RG "sv;
   AppendPoint(c, x1, y1);
-  c += " m ";
+  c += " m "sv;
   AppendPoint(c, x2, y2);
-  c += " l S\r\nQ";
+  c += " l S\r\nQ"sv;
 }
 
 // One frame for every shape: a fill part for a solid brush, a stroke part for a visible pen.
@@ -1034,27 +1037,27 @@ void TgtCustomPDFEngine::RenderLine(const TPen& pen, double x1, double y1, doubl
 void TgtCustomPDFEngine::AppendShape(const std::string& path, bool closed, const TPen* pen,
                                      const TBrush* brush) {
   std::string& c = doc_->pageContent;
-  c += "\r\nq\r\n";
+  c += "\r\nq\r\n"sv;
   if (SolidBrush(brush)) {
     AppendRGBToPDF(c, ColorToRGB(brush->Color));
-    c += " rg ";
+    c += " rg "sv;
     c += path;
-    c += " f ";
+    c += " f "sv;
   }
   if (VisiblePen(pen)) {
     const char* dash = DashPattern(pen->Style);
     if (*dash) {
       c += dash;
-      c += " d ";
+      c += " d "sv;
     }
     Num(c, pen->Width * pointsPerPixel_);
-    c += " w ";
+    c += " w "sv;
     AppendRGBToPDF(c, ColorToRGB(pen->Color));
-    c += " RG ";
+    c += " RG "sv;
     c += path;
     c += closed ? " s" : " S";
   }
-  c += "\r\nQ";
+  c += "\r\nQ"sv;
 }
 
 namespace {
@@ -1073,7 +1076,7 @@ std::string TgtCustomPDFEngine::EllipsePath(double x1, double y1, double x2, dou
   const EllipseGeometry e{(x1 + x2) / 2, (y1 + y2) / 2, std::abs(x2 - x1) / 2, std::abs(y2 - y1) / 2};
   std::string s;
   AppendPoint(s, e.X(0), e.Y(0));
-  s += " m";
+  s += " m"sv;
   const double k = 4.0 / 3.0 * std::tan(std::numbers::pi / 8);
   for (int q = 0; q < 4; ++q) {
     const double t1 = q * std::numbers::pi / 2, t2 = (q + 1) * std::numbers::pi / 2;
@@ -1085,7 +1088,7 @@ std::string TgtCustomPDFEngine::EllipsePath(double x1, double y1, double x2, dou
     AppendPoint(s, c2x, c2y);
     s += ' ';
     AppendPoint(s, e.X(t2), e.Y(t2));
-    s += " c";
+    s += " c"sv;
   }
   return s;
 }
@@ -1118,7 +1121,7 @@ std::string TgtCustomPDFEngine::ArcPath(double x1, double y1, double x2, double 
     AppendPoint(s, e.X(b) + k * e.rx * std::sin(b), e.Y(b) + k * e.ry * std::cos(b));
     s += ' ';
     AppendPoint(s, e.X(b), e.Y(b));
-    s += " c";
+    s += " c"sv;
   }
   return s;
 }
@@ -1131,7 +1134,7 @@ void TgtCustomPDFEngine::RenderRectangle(const TPen& pen, const TBrush& brush, d
   Num(path, std::abs(x2 - x1) * pointsPerPixel_);
   path += ' ';
   Num(path, std::abs(y2 - y1) * pointsPerPixel_);
-  path += " re";
+  path += " re"sv;
   AppendShape(path, true, &pen, &brush);
 }
 
@@ -1146,23 +1149,23 @@ void TgtCustomPDFEngine::RenderRoundRect(const TPen& pen, const TBrush& brush, d
     AppendPoint(s, x, y);
   };
   AppendPoint(s, l + rx, t);
-  s += " m";
+  s += " m"sv;
   pt(r - rx, t);
-  s += " l";
+  s += " l"sv;
   pt(r - rx + k * rx, t), pt(r, t + ry - k * ry), pt(r, t + ry);
-  s += " c";
+  s += " c"sv;
   pt(r, b - ry);
-  s += " l";
+  s += " l"sv;
   pt(r, b - ry + k * ry), pt(r - rx + k * rx, b), pt(r - rx, b);
-  s += " c";
+  s += " c"sv;
   pt(l + rx, b);
-  s += " l";
+  s += " l"sv;
   pt(l + rx - k * rx, b), pt(l, b - ry + k * ry), pt(l, b - ry);
-  s += " c";
+  s += " c"sv;
   pt(l, t + ry);
-  s += " l";
+  s += " l"sv;
   pt(l, t + ry - k * ry), pt(l + rx - k * rx, t), pt(l + rx, t);
-  s += " c";
+  s += " c"sv;
   AppendShape(s, true, &pen, &brush);
 }
 
@@ -1198,7 +1201,7 @@ void TgtCustomPDFEngine::RenderPie(const TPen& pen, const TBrush& brush, double 
                                    double y2, double x3, double y3, double x4, double y4) {
   std::string s;
   AppendPoint(s, (x1 + x2) / 2, (y1 + y2) / 2);
-  s += " m ";
+  s += " m "sv;
   s += ArcPath(x1, y1, x2, y2, x3, y3, x4, y4, false, nullptr, nullptr);
   AppendShape(s, true, &pen, &brush);
 }
@@ -1213,13 +1216,13 @@ void TgtCustomPDFEngine::RenderPolyBezier(const std::vector<TgtPoint>& points, i
   if (n < 4) return;
   std::string s;
   AppendPoint(s, points[0].X, points[0].Y);
-  s += " m";
+  s += " m"sv;
   for (std::size_t i = 1; i + 2 < n; i += 3) {
     for (std::size_t j = 0; j < 3; ++j) {
       s += ' ';
       AppendPoint(s, points[i + j].X, points[i + j].Y);
     }
-    s += " c";
+    s += " c"sv;
   }
   AppendShape(s, false, &pen, nullptr);
 }

@@ -99,9 +99,15 @@ std::string FormatPDFNumber(double x) {
 }
 
 std::string IntToStr(long long value) {
+  std::string s;
+  AppendInt(s, value);
+  return s;
+}
+
+void AppendInt(std::string& out, long long value) {
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, res.ptr);
+  out.append(buf, res.ptr);
 }
 
 void AppendRGBToPDF(std::string& s, std::uint32_t rgb) {

@@ -19,6 +19,8 @@ void AppendPDFNumber(std::string& out, double x);
 
 // Decimal text of an integer, classic locale.
 std::string IntToStr(long long value);
+// Appends IntToStr(value) to out.
+void AppendInt(std::string& out, long long value);
 
 // "r g b" of an RGB value 0x00BBGGRR, each component = byte / 255 to four decimals
 // ("1.0000 0.0000 0.0000" for red). System colours are resolved by the caller first.

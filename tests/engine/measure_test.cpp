@@ -99,6 +99,31 @@ TEST(FreeTypeMeasurer, CharAdvancesSumToTheTextWidth) {
   }
 }
 
+// The measurer itself measures controls as the blanks shown in their place: a tab as four,
+// every other blanked control as one, CR and LF as themselves; a control first met in the
+// fast table loop or in the per-character advances measures the same, the second time too.
+TEST(FreeTypeMeasurer, ControlsMeasureAsTheBlanksShownForThem) {
+  TFreeTypeTextMeasurer measurer;
+  TFont font;
+  ASSERT_TRUE(measurer.MeasuresControlsAsBlanks());
+  const int blank = measurer.CharAdvance(u' ', font, 96);
+  ASSERT_GT(blank, 0);
+  const std::u16string withControls{u'a', u'\t', u'b', char16_t(1), u'c', char16_t(0), u'd', char16_t(31)};
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(measurer.TextExtent(withControls, font, 96).cx,
+              measurer.TextExtent(BlankControls(withControls), font, 96).cx);
+    std::vector<int> advances;
+    measurer.CharAdvances(withControls, font, 96, advances);
+    EXPECT_EQ(advances[1], 4 * blank);
+    EXPECT_EQ(advances[3], blank);
+    EXPECT_EQ(advances[5], blank);
+    EXPECT_EQ(advances[7], blank);
+  }
+  EXPECT_EQ(measurer.TextExtent(u"a\r\nb", font, 96).cx,
+            measurer.CharAdvance(u'a', font, 96) + measurer.CharAdvance(u'\r', font, 96) +
+                measurer.CharAdvance(u'\n', font, 96) + measurer.CharAdvance(u'b', font, 96));
+}
+
 // A font file FreeType cannot open fails every measurement the same way, the second as well as
 // the first, and a good font pinned afterwards measures again.
 TEST(FreeTypeMeasurer, UnreadableFontFileFailsEveryTime) {

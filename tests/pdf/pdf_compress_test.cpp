@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 namespace duetto::pdf {
@@ -46,6 +48,35 @@ TEST(CompressStream, RoundTripsAtEveryLevelAndAppendsToTarget) {
       EXPECT_GT(n, source.size());  // stored, not compressed
     } else {
       EXPECT_LT(n, source.size() / 10);
+    }
+  }
+}
+
+TEST(CompressStream, IncompressibleAndVaryingSizesRoundTripAtEveryLevel) {
+  // Random bytes grow when deflated; sizes that go up and down reuse and grow the output room.
+  std::uint32_t seed = 12345;
+  auto randomBytes = [&](std::size_t n) {
+    std::string s(n, '\0');
+    for (char& c : s) {
+      seed = seed * 1664525u + 1013904223u;
+      c = static_cast<char>(seed >> 24);
+    }
+    return s;
+  };
+  for (auto level : {clFastest, clNormal, clMaxCompress}) {
+    for (std::size_t n : {std::size_t{1}, std::size_t{70000}, std::size_t{3}, std::size_t{600000},
+                          std::size_t{5000}}) {
+      const std::string source = randomBytes(n);
+      std::string target;
+      CompressStream(source, target, level, true);
+      std::string out(n + 16, '\0');
+      uLongf size = out.size();
+      ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                           reinterpret_cast<const Bytef*>(target.data()), target.size()),
+                Z_OK)
+          << level << " " << n;
+      out.resize(size);
+      EXPECT_EQ(out, source) << level << " " << n;
     }
   }
 }
