@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace duetto::codec {
 namespace {
 
@@ -33,6 +37,44 @@ std::size_t asciiPrefix(const char* p, std::size_t n) {
     if (w & kHighBits) break;
   }
   while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
+// Copies the ASCII bytes `s` begins with to `p` as code units, sixteen a step while a whole
+// block is ASCII; returns how many it copied (none where the processor has no SSE2). The
+// callers go on one by one from there.
+std::size_t widenAsciiBlocks(const char* s, std::size_t n, char16_t* p) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; n - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#else
+  (void)s, (void)n, (void)p;
+#endif
+  return i;
+}
+
+// The other way: code units below 0x80 that `s` begins with, to `p` as bytes, sixteen a step.
+std::size_t narrowAsciiBlocks(const char16_t* s, std::size_t n, char* p) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  for (; n - i >= 16; i += 16) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+    const __m128i outside = _mm_and_si128(_mm_or_si128(low, high), notAscii);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(low, high));
+  }
+#else
+  (void)s, (void)n, (void)p;
+#endif
   return i;
 }
 
@@ -164,9 +206,11 @@ std::u16string decodeCp1252(std::string_view bytes) {
   // Every byte gives exactly one code unit: the result is sized once and filled in place.
   std::u16string out(bytes.size(), u'\0');
   char16_t* p = out.data();
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    *p++ = byte < 0x80 ? byte : cp1252ToUnicode(byte);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t ascii = widenAsciiBlocks(bytes.data() + i, bytes.size() - i, p + i);
+    i += ascii;
+    if (i == bytes.size()) break;
+    p[i] = cp1252ToUnicode(static_cast<unsigned char>(bytes[i]));
   }
   return out;
 }
@@ -197,6 +241,9 @@ std::string encodeCp1252(std::u16string_view text, bool* lossy) {
   char* p = out.data();
   bool lost = false;
   for (std::size_t i = 0; i < text.size();) {
+    const std::size_t blocks = narrowAsciiBlocks(text.data() + i, text.size() - i, p);
+    i += blocks;
+    p += blocks;
     for (; i < text.size() && text[i] < 0x80; ++i) *p++ = static_cast<char>(text[i]);
     if (i == text.size()) break;
     if (const auto byte = unicodeToCp1252(nextUtf16(text, i))) {
@@ -226,6 +273,9 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
   std::u16string out(utf8.size(), u'\0');
   char16_t* p = out.data();
   for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t blocks = widenAsciiBlocks(utf8.data() + i, utf8.size() - i, p);
+    i += blocks;
+    p += blocks;
     for (; i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80; ++i)
       *p++ = static_cast<unsigned char>(utf8[i]);
     if (i == utf8.size()) break;
