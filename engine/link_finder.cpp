@@ -61,8 +61,10 @@ bool IsMailNameChar(char16_t c) {
   return IsAsciiLetterOrDigit(c) || IsCodePageLetter(c) || c == u'-' || c == u'.' || c == u'_';
 }
 
-// Whether the text holds a ":", an "@" or "www." in any case: every marker has one of them, so
-// a text without any has no link and is ruled out in one pass, without the lower-cased copy.
+}  // namespace
+
+// Every marker has a ":", an "@" or "www.", so a text without any has no link and is ruled out
+// in one pass, without the lower-cased copy.
 bool MayHoldLink(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
@@ -74,8 +76,6 @@ bool MayHoldLink(std::u16string_view text) {
   }
   return false;
 }
-
-}  // namespace
 
 std::u16string FindNextLink(std::u16string_view text, int& position) {
   const std::size_t offset = position > 0 ? static_cast<std::size_t>(position - 1) : 0;

@@ -25,4 +25,8 @@ bool IsCodePageLetter(char16_t c);
 // empty and `position` is left as it was.
 std::u16string FindNextLink(std::u16string_view text, int& position);
 
+// False when the text certainly holds no link: it has no ":", no "@" and no "www." in any
+// case, and FindNextLink finds nothing in it from any position. One pass, no copy.
+bool MayHoldLink(std::u16string_view text);
+
 }  // namespace duetto::engine

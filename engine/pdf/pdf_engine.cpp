@@ -40,6 +40,22 @@ bool VisiblePen(const TPen* pen) { return pen && pen->Style != psClear; }
 // One text object: render mode, rise, colour, font ("/F<n>" simple, "/C<n>" composite),
 // character spacing, position and the shown string: Windows-1252 bytes as an escaped "(...)"
 // string, or the hexadecimal codes of a composite font as "<...>".
+// Whether the lines, joined as written, may hold a link: a line may, or the seam where two
+// meet may ("ww" at the end of one and "w." at the start of the next).
+bool LinesMayHoldLink(const TgtTextLines& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::u16string_view line = lines[i];
+    if (MayHoldLink(line)) return true;
+    if (i > 0) {
+      const std::u16string_view before = lines[i - 1];
+      std::u16string seam(before.substr(before.size() - std::min<std::size_t>(before.size(), 3)));
+      seam.append(line.substr(0, 4));
+      if (MayHoldLink(seam)) return true;
+    }
+  }
+  return false;
+}
+
 void AppendTextObject(std::string& c, const TgtTextItem& item, std::uint32_t rgb, char fontKind,
                       int fontIndex, double tc, double x, double y, double cosA, double sinA, bool rotated,
                       std::string_view shown, bool hexShown) {
@@ -605,7 +621,8 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
   const double d = fontSize - pdfFont.Info.UnderscoreSize;
   const int angle = item.Rotation;
   const double a = angle * std::numbers::pi / 180.0;
-  const double sinA = std::sin(a), cosA = std::cos(a);
+  // Nearly every line is upright: its sine and cosine are exactly 0 and 1 without asking libm.
+  const double sinA = angle == 0 ? 0.0 : std::sin(a), cosA = angle == 0 ? 1.0 : std::cos(a);
   const double tx = x0 + d * sinA, ty = top - d * cosA;
 
   std::string& c = doc_->pageContent;
@@ -806,6 +823,7 @@ void TgtCustomPDFEngine::AppendMixedText(std::string& c, const TgtTextItem& item
 
 void TgtCustomPDFEngine::WriteLinkAnnotations(std::u16string_view text, const TFont& font, double x0,
                                               double top, double h) {
+  if (!MayHoldLink(text)) return;  // nearly every line: no copy, no search
   std::u16string rest(text);
   double left = x0;
   for (;;) {
@@ -895,7 +913,7 @@ void TgtCustomPDFEngine::WriteLinkAnnotation(const std::u16string& link, double 
 // it is linked to the whole address; a paragraph without such an address is drawn line by line
 // as the engine places it.
 void TgtCustomPDFEngine::RenderParagraphItem(TgtParagraphItem& item) {
-  if (!PlainSheetPreferences().ActiveHyperLinks() || item.Lines.size() < 2) {
+  if (!PlainSheetPreferences().ActiveHyperLinks() || item.Lines.size() < 2 || !LinesMayHoldLink(item.Lines)) {
     TgtCustomPlainsheetEngine::RenderParagraphItem(item);
     return;
   }

@@ -10,6 +10,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "agenda_test_support.h"
@@ -245,6 +246,7 @@ TEST_F(AgendaToolTest, DateFollowsTheLocaleOrTheRequestedFormat) {
       {"LC_ALL= LC_TIME= LANG=en_US.UTF-8", "", R"(\d{1,2}/\d{1,2}/\d\d)"},
       {"LC_ALL= LANG=en_US.UTF-8 LC_TIME=de_DE.UTF-8", "", R"(\d\d\.\d\d\.\d\d)"},
       {"LC_ALL= LC_TIME= LANG=en_GB.UTF-8", "", R"(\d\d/\d\d/\d{4})"},
+      {"LC_ALL= LC_TIME= LANG=DE_de.UTF-8", "", R"(\d\d\.\d\d\.\d\d)"},  // read by the toolkit module
       {"LC_ALL= LC_TIME= LANG=de_DE.UTF-8", "--date-format iso", R"(\d{4}-\d\d-\d\d)"},
       {"LC_ALL= LC_TIME= LANG=en_US.UTF-8", "--date-format=yyyy.mm.dd", R"(\d{4}\.\d\d\.\d\d)"},
   };
@@ -260,6 +262,26 @@ TEST_F(AgendaToolTest, DateFollowsTheLocaleOrTheRequestedFormat) {
   }
   const TRun twice = RunTool("--date-format iso --date-format iso --pdf a.pdf", output.path());
   EXPECT_EQ(twice.status, 2);
+}
+
+// The locale's formats come from the generated table; the toolkit is loaded only for a name the
+// table does not hold (here a language code in capitals).
+TEST_F(AgendaToolTest, LoadsTheToolkitOnlyForLocaleNamesTheTableLacks) {
+  StoreMeeting(data.path(), SmallMeeting());
+  const std::pair<std::string, bool> cases[] = {
+      {"LC_ALL= LC_TIME= LANG=de_DE.UTF-8", false},
+      {"LC_ALL=C.UTF-8", false},
+      {"LC_ALL= LC_TIME=sr_RS@latin LANG=", false},
+      {"LC_ALL= LC_TIME= LANG=DE_de", true},
+  };
+  for (const auto& [environment, loadsToolkit] : cases) {
+    SCOPED_TRACE(environment);
+    const TRun run = RunTool("--data " + Quoted(data.path()) + " --rtf " + Quoted(output / "agenda.rtf"),
+                             output.path(), "LD_DEBUG=files " + environment);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("libQt6Core") != std::string::npos, loadsToolkit);
+    EXPECT_EQ(run.err.find("duetto-agenda-locale.so") != std::string::npos, loadsToolkit);
+  }
 }
 
 TEST_F(AgendaToolTest, HelpDescribesTheTool) {

@@ -166,10 +166,14 @@ TEST(LinkFinder, AgreesWithAPlainReadingOfTheRulesOnRandomTexts) {
   for (int round = 0; round < 4000 && differences < 5; ++round) {
     std::u16string text;
     for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
+    const bool mayHoldLink = MayHoldLink(text);
     for (int start = 0; start <= static_cast<int>(text.size()) + 1; ++start) {
       int mine = start, theirs = start;
       const std::u16string a = FindNextLink(text, mine);
       const std::u16string b = reference::Find(text, theirs);
+      if (!mayHoldLink) {
+        EXPECT_TRUE(b.empty()) << codec::utf16ToUtf8(text);  // the pre-check rules out no link
+      }
       if (a != b || mine != theirs) {
         ++differences;
         ADD_FAILURE() << codec::utf16ToUtf8(text) << " from " << start << ": " << codec::utf16ToUtf8(a)

@@ -306,6 +306,23 @@ TEST(PdfLinks, FooterAddressOnEveryPageWithItsOwnAnnotation) {
   EXPECT_EQ(test::QpdfProblems(s), "");
 }
 
+// An address without ":" or "@" that a long word carries over several lines is linked wherever
+// the lines are cut, also when the cut falls inside its "www.".
+TEST(PdfLinks, AddressCutAnywhereOverLinesIsLinked) {
+  std::u16string address = u"www.velmora.example/";
+  for (int i = 0; i < 8; ++i) address += u"quarterly-summary-" + std::u16string(1, char16_t(u'0' + i)) + u"/";
+  const std::string uri = "/URI<" + HexEncode(codec::utf16ToUtf8(address)) + ">";
+  for (int k = 0; k < 140; ++k) {
+    MemoryPdf pdf;
+    pdf.engine.BeginDoc();
+    pdf.engine.BeginPara();
+    pdf.engine.WriteParaText(std::u16string(static_cast<std::size_t>(k), u'x') + address);
+    pdf.engine.EndPara();
+    const std::string s = Finish(pdf);
+    EXPECT_NE(s.find(uri), std::string::npos) << k;
+  }
+}
+
 TEST(PdfLinks, LaunchPathIsEscapedAndNoLinksWhenSwitchedOff) {
   MemoryPdf pdf;
   pdf.engine.BeginDoc();
