@@ -194,8 +194,7 @@ char16_t cp1252ToUnicode(unsigned char byte) {
   return byte;
 }
 
-std::optional<unsigned char> unicodeToCp1252(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
+std::optional<unsigned char> detail::cp1252ByteFromTable(char32_t cp) {
   // The table holds nothing above U+2122 nor between U+02DC and U+2013: most other
   // scripts are ruled out without a search.
   if (cp > 0x2122 || (cp > 0x02DC && cp < 0x2013)) return std::nullopt;
