@@ -301,6 +301,12 @@ namespace {
                                           const char16_t* end) {
   long width = 0;
   const char16_t* q = p;
+  // Four at a time while all four are known (an unknown slot is negative, and so is the OR).
+  for (; end - q >= 4; q += 4) {
+    const int a0 = table[q[0]], a1 = table[q[1]], a2 = table[q[2]], a3 = table[q[3]];
+    if ((a0 | a1 | a2 | a3) < 0) break;
+    width += a0 + a1 + a2 + a3;
+  }
   for (; q != end; ++q) {
     const int known = table[*q];
     if (known < 0) break;
@@ -339,7 +345,18 @@ void TFreeTypeTextMeasurer::CharAdvances(std::u16string_view text, const TFont& 
   auto& size = impl_->Lookup(font, pixelsPerInch);
   const std::int16_t* bmp = size.bmp.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
-    // A known advance is read straight from the table (surrogates never have one there).
+    // Known advances are read straight from the table (surrogates never have one there), four
+    // at a time while all four are known.
+    while (i + 4 <= text.size()) {
+      const int a0 = bmp[text[i]], a1 = bmp[text[i + 1]], a2 = bmp[text[i + 2]], a3 = bmp[text[i + 3]];
+      if ((a0 | a1 | a2 | a3) < 0) break;
+      advances[i] = a0;
+      advances[i + 1] = a1;
+      advances[i + 2] = a2;
+      advances[i + 3] = a3;
+      i += 4;
+    }
+    if (i == text.size()) break;
     if (const int known = bmp[text[i]]; known >= 0) {
       advances[i] = known;
       continue;

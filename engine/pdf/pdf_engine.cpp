@@ -697,7 +697,7 @@ void TgtCustomPDFEngine::RenderTextItem(TgtTextItem& item) {
     // changed on the way (a page variable) is scanned on its own.
     if (lineLinks_ && unchanged)
       WriteLinkPieces(text, *lineLinks_, item.Font, x0, top, h);
-    else
+    else if (!(linkFreeParagraph_ && unchanged))
       WriteLinkAnnotations(text, item.Font, x0, top, h);
   }
 }
@@ -913,7 +913,16 @@ void TgtCustomPDFEngine::WriteLinkAnnotation(const std::u16string& link, double 
 // it is linked to the whole address; a paragraph without such an address is drawn line by line
 // as the engine places it.
 void TgtCustomPDFEngine::RenderParagraphItem(TgtParagraphItem& item) {
-  if (!PlainSheetPreferences().ActiveHyperLinks() || item.Lines.size() < 2 || !LinesMayHoldLink(item.Lines)) {
+  if (!PlainSheetPreferences().ActiveHyperLinks() || item.Lines.size() < 2) {
+    TgtCustomPlainsheetEngine::RenderParagraphItem(item);
+    return;
+  }
+  if (!LinesMayHoldLink(item.Lines)) {
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{linkFreeParagraph_};
+    linkFreeParagraph_ = true;
     TgtCustomPlainsheetEngine::RenderParagraphItem(item);
     return;
   }

@@ -236,6 +236,9 @@ class TgtCustomPDFEngine : public engine::TgtCustomPlainsheetEngine {
   // Pieces of addresses that run over from or into neighbouring lines, for the paragraph line
   // being rendered; null outside such a line.
   const std::vector<LinkPiece>* lineLinks_ = nullptr;
+  // True while the lines of a paragraph known to hold no link are drawn: they are not searched
+  // again one by one.
+  bool linkFreeParagraph_ = false;
 };
 
 class TgtExPDFEngine : public TgtCustomPDFEngine {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace duetto::pdf {
@@ -149,10 +150,29 @@ void AppendEscapedPDFString(std::string& out, std::string_view text) {
     table['\f'] = 'f';
     return table;
   }();
-  // Runs of bytes that need no escape are appended whole.
+  // Runs of bytes that need no escape are appended whole. Eight bytes at a time are passed
+  // over when none is below 16 (the escaped controls), "(" or ")" or a backslash; the tests
+  // find every such byte and may flag others, which the table then looks at one by one.
   const char* const data = text.data();
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t i = 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, data + i, 8);
+    const std::uint64_t below16 = (x - 16 * kOnes) & ~x & kHigh;
+    if ((below16 | hasZero((x & ~kOnes) ^ (0x28 * kOnes)) | hasZero(x ^ (0x5C * kOnes))) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k) {
+      const char second = kEscape[static_cast<unsigned char>(data[k])];
+      if (second == 0) continue;
+      out.append(data + start, k - start);
+      const char escape[2] = {'\\', second};
+      out.append(escape, 2);
+      start = k + 1;
+    }
+  }
+  for (; i < text.size(); ++i) {
     const char second = kEscape[static_cast<unsigned char>(data[i])];
     if (second == 0) continue;
     out.append(data + start, i - start);

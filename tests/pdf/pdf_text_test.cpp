@@ -119,6 +119,38 @@ TEST(EscapePDFString, EscapesDelimitersBackslashAndControlBytes) {
   for (const auto& c : cases) EXPECT_EQ(EscapePDFString(c.in), c.out);
 }
 
+// Every byte value at every position of texts longer and shorter than the eight bytes looked
+// at together, against a byte-by-byte reading of the rule.
+TEST(EscapePDFString, EveryByteAtEveryPositionAgreesWithAPlainReading) {
+  auto plain = [](const std::string& in) {
+    std::string out;
+    for (char c : in) {
+      switch (c) {
+        case '(': out += "\\("; break;
+        case ')': out += "\\)"; break;
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default: out += c;
+      }
+    }
+    return out;
+  };
+  for (std::size_t length : {1u, 7u, 8u, 9u, 17u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string in(length, 'a');
+        in[at] = static_cast<char>(byte);
+        if (at + 1 < length) in[at + 1] = static_cast<char>(255 - byte);  // a neighbour that varies too
+        ASSERT_EQ(EscapePDFString(in), plain(in)) << length << " " << at << " " << byte;
+      }
+    }
+  }
+}
+
 TEST(HexEncode, TwoUppercaseDigitsPerByte) {
   EXPECT_EQ(HexEncode("D:"), "443A");
   EXPECT_EQ(HexEncode(std::string("\x00\xFF\x0a", 3)), "00FF0A");
