@@ -2,6 +2,12 @@
 #include "codec/cp1252.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace duetto::codec {
 namespace {
@@ -14,6 +20,84 @@ constexpr std::array<char16_t, 32> kHighControls = {
 };
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+// The number of ASCII bytes `p` begins with, of at most `n`: 32 bytes a step while all are
+// ASCII, then byte by byte up to the first that is not.
+std::size_t asciiPrefix(const char* p, std::size_t n) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; n - i >= 32; i += 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + i, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3]) & kHighBits) break;
+  }
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    if (w & kHighBits) break;
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
+// Copies the ASCII bytes `s` begins with to `p` as code units, sixteen a step while a whole
+// block is ASCII; returns how many it copied (none where the processor has no SSE2). The
+// callers go on one by one from there.
+std::size_t widenAsciiBlocks(const char* s, std::size_t n, char16_t* p) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; n - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#else
+  (void)s, (void)n, (void)p;
+#endif
+  return i;
+}
+
+// The other way: code units below 0x80 that `s` begins with, to `p` as bytes, sixteen a step.
+std::size_t narrowAsciiBlocks(const char16_t* s, std::size_t n, char* p) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  for (; n - i >= 16; i += 16) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+    const __m128i outside = _mm_and_si128(_mm_or_si128(low, high), notAscii);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(low, high));
+  }
+#else
+  (void)s, (void)n, (void)p;
+#endif
+  return i;
+}
+
+// The UTF-8 of each Windows-1252 byte 0x80..0xFF: length and bytes.
+struct TUtf8Char {
+  unsigned char length;
+  char bytes[3];
+};
+
+constexpr TUtf8Char utf8Of(char16_t u) {
+  if (u < 0x800) return {2, {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F)), 0}};
+  return {3,
+          {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (u & 0x3F))}};
+}
+
+constexpr std::array<TUtf8Char, 128> kHighBytesUtf8 = [] {
+  std::array<TUtf8Char, 128> table{};
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    table[k] = utf8Of(k < kHighControls.size() ? kHighControls[k] : static_cast<char16_t>(0x80 + k));
+  }
+  return table;
+}();
 
 // Reads one code point from UTF-8 at `i`, advancing `i`; malformed input yields kReplacement
 // and consumes one byte.
@@ -110,8 +194,10 @@ char16_t cp1252ToUnicode(unsigned char byte) {
   return byte;
 }
 
-std::optional<unsigned char> unicodeToCp1252(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
+std::optional<unsigned char> detail::cp1252ByteFromTable(char32_t cp) {
+  // The table holds nothing above U+2122 nor between U+02DC and U+2013: most other
+  // scripts are ruled out without a search.
+  if (cp > 0x2122 || (cp > 0x02DC && cp < 0x2013)) return std::nullopt;
   for (std::size_t k = 0; k < kHighControls.size(); ++k) {
     if (kHighControls[k] == cp) return static_cast<unsigned char>(0x80 + k);
   }
@@ -122,24 +208,30 @@ std::u16string decodeCp1252(std::string_view bytes) {
   // Every byte gives exactly one code unit: the result is sized once and filled in place.
   std::u16string out(bytes.size(), u'\0');
   char16_t* p = out.data();
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    *p++ = byte < 0x80 ? byte : cp1252ToUnicode(byte);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t ascii = widenAsciiBlocks(bytes.data() + i, bytes.size() - i, p + i);
+    i += ascii;
+    if (i == bytes.size()) break;
+    p[i] = cp1252ToUnicode(static_cast<unsigned char>(bytes[i]));
   }
   return out;
 }
 
 std::string decodeCp1252ToUtf8(std::string_view bytes) {
-  // Runs of ASCII, the common case, are appended whole.
+  // Runs of ASCII, the common case, are found a word at a time and appended whole; all-ASCII
+  // text is copied as it is.
+  std::size_t i = asciiPrefix(bytes.data(), bytes.size());
+  if (i == bytes.size()) return std::string(bytes);
   std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    std::size_t j = i;
-    while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
-    out.append(bytes.data() + i, j - i);
-    if (j == bytes.size()) break;
-    appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(bytes[j])));
-    i = j + 1;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  out.append(bytes.data(), i);
+  while (i < bytes.size()) {
+    const TUtf8Char& high = kHighBytesUtf8[static_cast<unsigned char>(bytes[i]) - 0x80];
+    out.append(high.bytes, high.length);
+    ++i;
+    const std::size_t run = asciiPrefix(bytes.data() + i, bytes.size() - i);
+    out.append(bytes.data() + i, run);
+    i += run;
   }
   return out;
 }
@@ -151,6 +243,9 @@ std::string encodeCp1252(std::u16string_view text, bool* lossy) {
   char* p = out.data();
   bool lost = false;
   for (std::size_t i = 0; i < text.size();) {
+    const std::size_t blocks = narrowAsciiBlocks(text.data() + i, text.size() - i, p);
+    i += blocks;
+    p += blocks;
     for (; i < text.size() && text[i] < 0x80; ++i) *p++ = static_cast<char>(text[i]);
     if (i == text.size()) break;
     if (const auto byte = unicodeToCp1252(nextUtf16(text, i))) {
@@ -180,6 +275,9 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
   std::u16string out(utf8.size(), u'\0');
   char16_t* p = out.data();
   for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t blocks = widenAsciiBlocks(utf8.data() + i, utf8.size() - i, p);
+    i += blocks;
+    p += blocks;
     for (; i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80; ++i)
       *p++ = static_cast<unsigned char>(utf8[i]);
     if (i == utf8.size()) break;
@@ -193,6 +291,28 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
     }
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
+  return out;
+}
+
+std::string repairUtf8(std::string_view utf8) {
+  // Well-formed text is copied in runs as long as possible: only a byte that begins no
+  // well-formed sequence breaks a run and is replaced.
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    i += asciiPrefix(utf8.data() + i, utf8.size() - i);
+    if (i == utf8.size()) break;
+    std::size_t next = i;
+    nextUtf8(utf8, next);
+    if (next - i == 1) {  // one byte from 0x80 up taken alone: not well-formed
+      out.append(utf8.data() + runStart, i - runStart);
+      out += "\xEF\xBF\xBD";
+      runStart = next;
+    }
+    i = next;
+  }
+  out.append(utf8.data() + runStart, utf8.size() - runStart);
   return out;
 }
 

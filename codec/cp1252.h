@@ -14,8 +14,17 @@ namespace duetto::codec {
 // The UTF-16 code unit for one Windows-1252 byte.
 char16_t cp1252ToUnicode(unsigned char byte);
 
-// The Windows-1252 byte for one Unicode code point, if the code page holds it.
-std::optional<unsigned char> unicodeToCp1252(char32_t codePoint);
+namespace detail {
+// unicodeToCp1252 for the code points outside ASCII and U+00A0..U+00FF.
+std::optional<unsigned char> cp1252ByteFromTable(char32_t codePoint);
+}  // namespace detail
+
+// The Windows-1252 byte for one Unicode code point, if the code page holds it. Inline for the
+// common case (the font fallback and the writers ask it for every character).
+inline std::optional<unsigned char> unicodeToCp1252(char32_t codePoint) {
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<unsigned char>(codePoint);
+  return detail::cp1252ByteFromTable(codePoint);
+}
 
 // Windows-1252 bytes to UTF-16 / UTF-8.
 std::u16string decodeCp1252(std::string_view bytes);
@@ -31,5 +40,9 @@ std::string encodeCp1252FromUtf8(std::string_view utf8, bool* lossy = nullptr);
 // Malformed input becomes U+FFFD.
 std::u16string utf8ToUtf16(std::string_view utf8);
 std::string utf16ToUtf8(std::u16string_view utf16);
+
+// UTF-8 made well-formed: each malformed sequence becomes U+FFFD exactly as in
+// utf16ToUtf8(utf8ToUtf16(utf8)), without the trip through UTF-16.
+std::string repairUtf8(std::string_view utf8);
 
 }  // namespace duetto::codec

@@ -9,12 +9,12 @@ std::string encodeStoredText(std::string_view utf8) {
   bool lossy = false;
   std::string bytes = encodeCp1252FromUtf8(utf8, &lossy);
   if (!lossy && !std::string_view(bytes).starts_with(kUtf8Mark)) return bytes;
-  // Through UTF-16 and back, so that what is written is well-formed UTF-8.
-  return std::string(kUtf8Mark) + utf16ToUtf8(utf8ToUtf16(utf8));
+  // Repaired, so that what is written is well-formed UTF-8.
+  return std::string(kUtf8Mark) + repairUtf8(utf8);
 }
 
 std::string decodeStoredText(std::string_view bytes) {
-  if (bytes.starts_with(kUtf8Mark)) return utf16ToUtf8(utf8ToUtf16(bytes.substr(kUtf8Mark.size())));
+  if (bytes.starts_with(kUtf8Mark)) return repairUtf8(bytes.substr(kUtf8Mark.size()));
   return decodeCp1252ToUtf8(bytes);
 }
 

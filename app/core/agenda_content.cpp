@@ -2,7 +2,8 @@
 
 #include "app/core/agenda_content.h"
 
-#include <system_error>
+#include <cstring>
+#include <optional>
 
 #include "app/core/about_info.h"
 #include "app/core/answer_store.h"
@@ -129,13 +130,14 @@ void appendParagraphs(std::string& out, const std::vector<std::string>& lines) {
 
 std::vector<std::string> answerLines(const std::string& answerText) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < answerText.size(); ++i) {
-    if (answerText[i] != '\n') continue;
-    lines.push_back(answerText.substr(start, i - start));
-    start = i + 1;
+  const char* at = answerText.data();
+  const char* const end = at + answerText.size();
+  while (at != end) {
+    const void* lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    const char* lineEnd = lineFeed ? static_cast<const char*>(lineFeed) : end;
+    lines.emplace_back(at, lineEnd);
+    at = lineEnd == end ? end : lineEnd + 1;
   }
-  if (start < answerText.size()) lines.push_back(answerText.substr(start));
   return lines;
 }
 
@@ -151,9 +153,10 @@ TAgendaContent agendaContent(const std::vector<std::string>& questions,
     TAgendaQuestion question;
     question.text = questions[i];
     // A question added in the question editor has no answer file yet: an empty answer.
-    std::error_code ec;
-    if (i < answerFiles.size() && fs::status(answerFiles[i], ec).type() != fs::file_type::not_found) {
-      question.answerLines = answerLines(answerFileText(readWholeFile(answerFiles[i])));
+    if (i < answerFiles.size()) {
+      if (const std::optional<std::string> bytes = readWholeFileIfPresent(answerFiles[i])) {
+        question.answerLines = answerLines(answerFileText(*bytes));
+      }
     }
     content.questions.push_back(std::move(question));
   }

@@ -33,19 +33,32 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
-// File bytes to editor text: UTF-8 with every CR LF, CR or LF turned into "\n".
-std::string fileToText(std::string_view bytes) {
-  std::string normalised;
-  normalised.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r') {
-      normalised += '\n';
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      normalised += bytes[i];
-    }
+// Turns every CR LF and every lone CR of `text` into "\n", in place, moving whole lines.
+void normaliseLineBreaks(std::string& text) {
+  char* const begin = text.data();
+  const char* const end = begin + text.size();
+  char* cr = static_cast<char*>(std::memchr(begin, '\r', text.size()));
+  if (cr == nullptr) return;
+  char* out = cr;
+  const char* in = cr;
+  while (in != end) {  // *in is a CR
+    *out++ = '\n';
+    if (++in != end && *in == '\n') ++in;
+    const void* next = std::memchr(in, '\r', static_cast<size_t>(end - in));
+    const char* lineEnd = next ? static_cast<const char*>(next) : end;
+    std::memmove(out, in, static_cast<size_t>(lineEnd - in));
+    out += lineEnd - in;
+    in = lineEnd;
   }
-  return codec::decodeStoredText(normalised);
+  text.resize(static_cast<size_t>(out - begin));
+}
+
+// File bytes to editor text: UTF-8 with every CR LF, CR or LF turned into "\n". Decoding
+// first gives the same: it keeps CR and LF as they are and no encoded character holds them.
+std::string fileToText(std::string_view bytes) {
+  std::string text = codec::decodeStoredText(bytes);
+  normaliseLineBreaks(text);
+  return text;
 }
 
 // Editor text to file bytes: every line break written as CR LF, nothing added.

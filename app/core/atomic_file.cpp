@@ -143,11 +143,20 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
   syncFolderOf(replaced.path);
 }
 
-std::string readWholeFile(const std::filesystem::path& file) {
+namespace {
+
+// readWholeFile and readWholeFileIfPresent in one: false when the file (or a link's target)
+// does not exist and `missingIsAnError` is false.
+bool readDataFile(const std::filesystem::path& file, bool missingIsAnError, std::string& bytes) {
   // Look before opening: opening a device can do something, and opening a pipe waits for a
-  // writer. Links are followed; what they point to is what is checked.
+  // writer. Links are followed; what they point to is what is checked. This look also tells
+  // whether the file is there at all.
   struct stat before {};
-  if (::stat(file.c_str(), &before) != 0) throwReadError(file, systemErrorText(errno));
+  if (::stat(file.c_str(), &before) != 0) {
+    const int error = errno;
+    if (!missingIsAnError && (error == ENOENT || error == ENOTDIR)) return false;
+    throwReadError(file, systemErrorText(error));
+  }
   if (S_ISDIR(before.st_mode)) throwReadError(file, systemErrorText(EISDIR));
   if (!S_ISREG(before.st_mode)) throwReadError(file, "It is not a regular file.");
 
@@ -168,8 +177,11 @@ std::string readWholeFile(const std::filesystem::path& file) {
   };
   if (static_cast<std::uintmax_t>(st.st_size) > kDataFileLimit) tooLarge();
 
-  // The file may grow while it is read: never more than the limit and one byte.
-  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+  // One byte more than the size is asked for: a file that has not changed is then read
+  // whole by one read that stops short at its end. The file may grow while it is read:
+  // never more than the limit and one byte.
+  const auto size = static_cast<size_t>(st.st_size);
+  bytes.assign(size + 1, '\0');
   size_t got = 0;
   for (;;) {
     if (got == bytes.size()) {
@@ -183,9 +195,25 @@ std::string readWholeFile(const std::filesystem::path& file) {
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
+    // A read that stops short at the size seen is at the end of the file.
+    if (got == size) break;
   }
   if (got > kDataFileLimit) tooLarge();
   bytes.resize(got);
+  return true;
+}
+
+}  // namespace
+
+std::string readWholeFile(const std::filesystem::path& file) {
+  std::string bytes;
+  readDataFile(file, true, bytes);
+  return bytes;
+}
+
+std::optional<std::string> readWholeFileIfPresent(const std::filesystem::path& file) {
+  std::string bytes;
+  if (!readDataFile(file, false, bytes)) return std::nullopt;
   return bytes;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 // kDataFileLimit bytes is read; a pipe, a device or a folder is refused without waiting on it.
 // Throws EFileReadError, naming the file, if it cannot be opened or read or is refused.
 std::string readWholeFile(const std::filesystem::path& file);
+
+// The same for a file that may be missing: nothing when neither the file nor (for a link) its
+// target exists, or a folder on its path is not one; every other failure throws as above.
+std::optional<std::string> readWholeFileIfPresent(const std::filesystem::path& file);
 
 // Removes the temporary files that writeFileAtomically leaves in `folder` when the program is
 // killed in the middle of a save (".answer1_this.txt.tmp<pid>-<n>-<m>" and the like, for the

@@ -13,9 +13,11 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "agenda_corpus.h"
 #include "app/core/agenda_builder.h"
+#include "app/core/agenda_content.h"
 #include "app/core/answer_store.h"
 #include "app/core/user_settings.h"
 #include "bench/support/export_agenda.h"
@@ -52,8 +54,24 @@ void ExportCorpus(benchmark::State& state, const char* extension) {
       benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Reading the data folder alone: the question list and every answer file decoded and split
+// into the agenda's lines, as the export does before its first page.
+void ReadCorpus(benchmark::State& state) {
+  TCorpusFolder corpus(static_cast<int>(state.range(0)));
+  std::vector<fs::path> answerFiles;
+  for (int n = 1; n <= state.range(0); ++n) {
+    answerFiles.push_back(corpus.dir() / ("answer" + std::to_string(n) + "_this.txt"));
+  }
+  for (auto _ : state) {
+    TAnswerStore store(corpus.dir());
+    store.LoadQuestionsOrThrow();
+    benchmark::DoNotOptimize(agendaContent(store.questionList(), answerFiles, TUserDetails{}, "", 2026));
+  }
+}
+
 }  // namespace
 
+BENCHMARK(ReadCorpus)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ExportCorpus, pdf, "pdf")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ExportCorpus, rtf, "rtf")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

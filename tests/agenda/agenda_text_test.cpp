@@ -47,6 +47,22 @@ TEST(AgendaText, ContentModelHoldsWhatThePdfShows) {
   EXPECT_TRUE(content.questions[2].answerLines.empty());
 }
 
+TEST(AgendaText, AnswerLinesEndAtEachNewlineAndAFinalOneAddsNone) {
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\n", {"one"}},
+      {"\n", {""}},
+      {"\n\ntwo", {"", "", "two"}},
+      {"one\n\n", {"one", ""}},
+      {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(answerLines(c.text), c.lines) << testing::PrintToString(c.text);
+}
+
 TEST(AgendaText, MarkdownOfAFixtureAgendaMatchesItsGoldenFile) {
   TempFolder data;
   ExpectMatchesGolden("markup_meeting.md", agendaMarkdown(ContentOf(MarkupMeeting(), data.path())));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace duetto::codec {
 namespace {
 
@@ -95,6 +97,52 @@ TEST(Cp1252, AsciiRunsAroundOtherCharactersConvertAsEachCharacterDoes) {
     // Windows-1252 bytes: ASCII stays one byte, 0x80 (the euro) and 0xE9 become two or three.
     const std::string bytes = ascii + "\x80" + ascii + "\xE9" + ascii;
     EXPECT_EQ(decodeCp1252ToUtf8(bytes), ascii + "\xE2\x82\xAC" + ascii + "\xC3\xA9" + ascii) << run;
+  }
+}
+
+// Random texts built from the pieces that matter to the conversions: ASCII runs long and
+// short, line breaks, NUL, every high byte alone, well-formed sequences of each length, and the
+// malformed kinds (cut off, overlong, surrogate, above U+10FFFF, stray continuation bytes). The
+// conversions that copy ASCII in blocks and runs must agree with each other and with the plain
+// character-by-character ones.
+TEST(Cp1252, FastConversionsMatchThePlainOnesOnRandomText) {
+  const std::string pieces[] = {
+      "a", "plain words ", std::string(40, 'x'), "\r", "\n", "\r\n", std::string(1, '\0'),
+      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xEF\xBF\xBD", "\xEF\xBB\xBF",
+      "\xE2\x82", "\xF0\x9F\x98", "\xC0\x80", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+      "\x80", "\xBF", "\xF8\x88\x80\x80\x80", "\xFF",
+  };
+  // And code units, with lone surrogates and characters just outside Windows-1252.
+  const std::u16string units[] = {u"a", u"plain words ", std::u16string(40, u'x'), u"\r\n",
+                                  std::u16string(1, u'\0'), u"\u00E9", u"\u20AC", u"\u0080",
+                                  u"\u0100", u"\uFFFD", u"\U0001F600", std::u16string(1, char16_t(0xD800)),
+                                  std::u16string(1, char16_t(0xDC00)), std::u16string(1, char16_t(0xFF7F))};
+  std::mt19937 random(16);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) + 7);
+  std::uniform_int_distribution<std::size_t> pickUnit(0, std::size(units) - 1);
+  std::uniform_int_distribution<int> length(0, 30);
+  std::uniform_int_distribution<int> highByte(0x80, 0xFF);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    std::u16string text;
+    for (int n = length(random); n > 0; --n) {
+      const std::size_t k = pick(random);
+      bytes += k < std::size(pieces) ? pieces[k] : std::string(1, static_cast<char>(highByte(random)));
+      text += units[pickUnit(random)];
+    }
+    const std::string shown = testing::PrintToString(bytes);
+    ASSERT_EQ(repairUtf8(bytes), utf16ToUtf8(utf8ToUtf16(bytes))) << shown;
+    ASSERT_EQ(decodeCp1252ToUtf8(bytes), utf16ToUtf8(decodeCp1252(bytes))) << shown;
+    const std::u16string decoded = decodeCp1252(bytes);
+    ASSERT_EQ(decoded.size(), bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      ASSERT_EQ(decoded[i], cp1252ToUnicode(static_cast<unsigned char>(bytes[i]))) << shown << i;
+    }
+    bool lossy = false;
+    bool plainLossy = false;
+    ASSERT_EQ(encodeCp1252(text, &lossy), encodeCp1252FromUtf8(utf16ToUtf8(text), &plainLossy))
+        << testing::PrintToString(utf16ToUtf8(text));
+    ASSERT_EQ(lossy, plainLossy);
   }
 }
 

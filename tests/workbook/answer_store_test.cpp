@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "app/core/errors.h"
+#include "codec/stored_text.h"
 #include "test_support.h"
 #include "tests/support/text_samples.h"
 
@@ -144,6 +147,31 @@ TEST_F(AnswerStoreTest, LoadAnswersReadsEveryLineBreakAsNewlineAndDecodesWindows
   const TStoredAnswers answers = TAnswerStore(dir).LoadAnswers(3);
   EXPECT_EQ(answers.thisText, "a\nb\nc\nd\xe2\x82\xac");
   EXPECT_EQ(answers.lastText, "");
+}
+
+// The text of a file is its decoded bytes with every CR LF and lone CR as "\n", whatever the
+// bytes: random files, with and without the UTF-8 mark, of line breaks next to high bytes,
+// NUL and sequences that are cut off or malformed.
+TEST(AnswerFileText, IsTheDecodedFileWithEveryLineBreakAsNewline) {
+  const auto plainReading = [](std::string_view bytes) {
+    std::string normalised;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      normalised += bytes[i] == '\r' ? '\n' : bytes[i];
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    }
+    return codec::decodeStoredText(normalised);
+  };
+  const std::string pieces[] = {"word ", std::string(40, 'x'), "\r", "\n", "\r\n", "\n\r", std::string(1, '\0'),
+                                "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82", "\xF0\x9F",
+                                "\xED\xA0\x80", "\x80", "\xE9", "\xFF"};
+  std::mt19937 random(16);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(0, 30);
+  for (int round = 0; round < 10000; ++round) {
+    std::string bytes = round % 2 ? std::string(codec::kUtf8Mark) : std::string();
+    for (int n = length(random); n > 0; --n) bytes += pieces[pick(random)];
+    ASSERT_EQ(answerFileText(bytes), plainReading(bytes)) << testing::PrintToString(bytes);
+  }
 }
 
 TEST_F(AnswerStoreTest, AnswerIsWrittenByteForByteWithCrLfAndReadBackUnchanged) {

@@ -104,6 +104,14 @@ TEST_F(AtomicFileTest, ReadWholeFileReadsBytesAndRejectsFolders) {
   EXPECT_EQ(readWholeFile(file("f")), std::string("\r\n\0x", 4));
   EXPECT_THROW(readWholeFile(file("missing")), EFileReadError);
   EXPECT_THROW(readWholeFile(dir), EFileReadError);
+
+  // Where the file may be missing, a missing one is no error; anything else still is.
+  fs::create_symlink("nowhere", file("dangling"));
+  EXPECT_EQ(readWholeFileIfPresent(file("f")), std::string("\r\n\0x", 4));
+  EXPECT_EQ(readWholeFileIfPresent(file("missing")), std::nullopt);
+  EXPECT_EQ(readWholeFileIfPresent(file("dangling")), std::nullopt);
+  EXPECT_EQ(readWholeFileIfPresent(file("f") / "below a file"), std::nullopt);
+  EXPECT_THROW(readWholeFileIfPresent(dir), EFileReadError);
 }
 
 // A file of `bytes` bytes that takes no room on disk.
