@@ -10,16 +10,24 @@
 namespace duetto::rtf {
 
 void AppendEscapedRtfText(std::string& out, std::string_view ansi) {
-  for (char c : ansi) {
-    if (c >= 0 && c < 0x20 && c != '\r' && c != '\n') {
+  // Runs of bytes that need nothing are appended whole.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < ansi.size(); ++i) {
+    const char c = ansi[i];
+    const bool control = c >= 0 && c < 0x20 && c != '\r' && c != '\n';
+    if (!control && c != '\\' && c != '{' && c != '}') continue;
+    out.append(ansi.data() + start, i - start);
+    start = i + 1;
+    if (control) {
       // As the engine measured it: a tab as four blanks, another control as one; unbreakable,
       // because the engine did not break the line there either.
       for (int n = c == '\t' ? engine::kTabBlanks : 1; n > 0; --n) out += "\\~";
-      continue;
+    } else {
+      out += '\\';
+      out += c;
     }
-    if (c == '\\' || c == '{' || c == '}') out += '\\';
-    out += c;
   }
+  out.append(ansi.data() + start, ansi.size() - start);
 }
 
 std::string EscapeRtfText(std::string_view ansi) {
