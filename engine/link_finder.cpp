@@ -63,19 +63,29 @@ bool IsMailNameChar(char16_t c) {
 
 }  // namespace
 
+namespace {
+
 // Every marker has a ":", an "@" or "www.", so a text without any has no link and is ruled out
-// in one pass, without the lower-cased copy.
-bool MayHoldLink(std::u16string_view text) {
+// in one pass, without the lower-cased copy. The same for code units and for code page bytes:
+// these characters are ASCII in both.
+template <typename Char>
+bool MayHoldLinkIn(std::basic_string_view<Char> text) {
+  auto lower = [](Char c) { return c >= 'A' && c <= 'Z' ? static_cast<Char>(c + 32) : c; };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c > u'@' || c < u'.') continue;  // letters, blanks and most else: one test for the common case
-    if (c == u':' || c == u'@') return true;
-    if (c == u'.' && i >= 3 && ToLower(text[i - 1]) == u'w' && ToLower(text[i - 2]) == u'w' &&
-        ToLower(text[i - 3]) == u'w')
+    const Char c = text[i];
+    if (c > '@' || c < '.') continue;  // letters, blanks and most else: one test for the common case
+    if (c == ':' || c == '@') return true;
+    if (c == '.' && i >= 3 && lower(text[i - 1]) == 'w' && lower(text[i - 2]) == 'w' && lower(text[i - 3]) == 'w')
       return true;
   }
   return false;
 }
+
+}  // namespace
+
+bool MayHoldLink(std::u16string_view text) { return MayHoldLinkIn(text); }
+
+bool MayHoldLink(std::string_view codePageText) { return MayHoldLinkIn(codePageText); }
 
 std::u16string FindNextLink(std::u16string_view text, int& position) {
   const std::size_t offset = position > 0 ? static_cast<std::size_t>(position - 1) : 0;

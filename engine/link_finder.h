@@ -28,5 +28,7 @@ std::u16string FindNextLink(std::u16string_view text, int& position);
 // False when the text certainly holds no link: it has no ":", no "@" and no "www." in any
 // case, and FindNextLink finds nothing in it from any position. One pass, no copy.
 bool MayHoldLink(std::u16string_view text);
+// The same for a text in the code page's bytes.
+bool MayHoldLink(std::string_view codePageText);
 
 }  // namespace duetto::engine

@@ -67,9 +67,11 @@ void AppendField(std::string& out, std::string_view token, int blue) {
 }  // namespace
 
 std::string LinkifyRtf(std::string_view encoded, TRtfColorRegistry& colors, const TLinkFinder& finder) {
-  std::u16string wide;
-  wide.reserve(encoded.size());
-  for (char c : encoded) wide += codec::cp1252ToUnicode(static_cast<unsigned char>(c));
+  std::u16string wide(encoded.size(), u'\0');
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(encoded[i]);
+    wide[i] = byte < 0x80 ? char16_t{byte} : codec::cp1252ToUnicode(byte);
+  }
 
   std::vector<TokenSpan> spans;
   int position = 0;
@@ -98,6 +100,7 @@ std::string LinkifyRtf(std::string_view encoded, TRtfColorRegistry& colors, cons
 }
 
 std::string LinkifyRtf(std::string_view encoded, TRtfColorRegistry& colors) {
+  if (!engine::MayHoldLink(encoded)) return std::string(encoded);  // nearly every text: no link
   return LinkifyRtf(encoded, colors, [](std::u16string_view text, int& position) {
     return engine::FindNextLink(text, position);
   });

@@ -167,6 +167,7 @@ TEST(LinkFinder, AgreesWithAPlainReadingOfTheRulesOnRandomTexts) {
     std::u16string text;
     for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
     const bool mayHoldLink = MayHoldLink(text);
+    EXPECT_EQ(MayHoldLink(codec::encodeCp1252(text)), mayHoldLink) << codec::utf16ToUtf8(text);  // as bytes
     for (int start = 0; start <= static_cast<int>(text.size()) + 1; ++start) {
       int mine = start, theirs = start;
       const std::u16string a = FindNextLink(text, mine);
