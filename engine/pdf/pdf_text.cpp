@@ -25,6 +25,38 @@ constexpr char kDigitPairs[] =
 
 namespace {
 
+// Writes q ten-thousandths as the whole number, a point and four decimals.
+char* WriteTenThousandths(char* p, std::uint64_t q) {
+  std::uint64_t whole = q / 10000;
+  const auto decimals = static_cast<unsigned>(q % 10000);
+  if (whole < 10) {
+    *p++ = static_cast<char>('0' + whole);
+  } else if (whole < 100) {
+    std::memcpy(p, kDigitPairs + 2 * whole, 2);
+    p += 2;
+  } else {
+    int length = 1;
+    for (std::uint64_t limit = 10; length < 20 && whole >= limit; limit *= 10) ++length;
+    char* d = p + length;
+    while (whole >= 100) {
+      d -= 2;
+      std::memcpy(d, kDigitPairs + 2 * (whole % 100), 2);
+      whole /= 100;
+    }
+    if (whole >= 10) {
+      d -= 2;
+      std::memcpy(d, kDigitPairs + 2 * whole, 2);
+    } else {
+      *--d = static_cast<char>('0' + whole);
+    }
+    p += length;
+  }
+  *p = '.';
+  std::memcpy(p + 1, kDigitPairs + 2 * (decimals / 100), 2);
+  std::memcpy(p + 3, kDigitPairs + 2 * (decimals % 100), 2);
+  return p + 5;
+}
+
 // Writes |x| with four decimals exactly as std::to_chars(fixed, 4) does (the decimal value of
 // the double, rounded half to even) for |x| < 1e15, whose ten-thousandths fit in 64 bits;
 // returns nullptr for larger values. The double is taken apart into M × 2^E, so the scaled
@@ -50,27 +82,7 @@ char* FormatFixed4(char* p, double magnitude) {
     const u128 half = static_cast<u128>(1) << (s - 1);
     if (rest > half || (rest == half && (q & 1))) ++q;
   }
-  std::uint64_t whole = q / 10000;
-  const auto decimals = static_cast<unsigned>(q % 10000);
-  int length = 1;
-  for (std::uint64_t limit = 10; length < 20 && whole >= limit; limit *= 10) ++length;
-  char* d = p + length;
-  while (whole >= 100) {
-    d -= 2;
-    std::memcpy(d, kDigitPairs + 2 * (whole % 100), 2);
-    whole /= 100;
-  }
-  if (whole >= 10) {
-    d -= 2;
-    std::memcpy(d, kDigitPairs + 2 * whole, 2);
-  } else {
-    *--d = static_cast<char>('0' + whole);
-  }
-  p += length;
-  *p = '.';
-  std::memcpy(p + 1, kDigitPairs + 2 * (decimals / 100), 2);
-  std::memcpy(p + 3, kDigitPairs + 2 * (decimals % 100), 2);
-  return p + 5;
+  return WriteTenThousandths(p, q);
 }
 
 // Writes |x| with four decimals as FormatFixed4 does, for |x| below a million whose scaled
@@ -84,35 +96,7 @@ char* FormatFixed4Fast(char* p, double magnitude) {
   const double fraction = scaled - static_cast<double>(q);
   if (std::fabs(fraction - 0.5) < 1e-5) return nullptr;
   if (fraction > 0.5) ++q;
-  auto whole = static_cast<std::uint32_t>(q / 10000);
-  const auto decimals = static_cast<std::uint32_t>(q % 10000);
-  if (whole < 10) {
-    *p++ = static_cast<char>('0' + whole);
-  } else if (whole < 100) {
-    std::memcpy(p, kDigitPairs + 2 * whole, 2);
-    p += 2;
-  } else {
-    char digits[8];
-    char* d = digits + sizeof digits;
-    while (whole >= 100) {
-      d -= 2;
-      std::memcpy(d, kDigitPairs + 2 * (whole % 100), 2);
-      whole /= 100;
-    }
-    if (whole >= 10) {
-      d -= 2;
-      std::memcpy(d, kDigitPairs + 2 * whole, 2);
-    } else {
-      *--d = static_cast<char>('0' + whole);
-    }
-    const auto length = static_cast<std::size_t>(digits + sizeof digits - d);
-    std::memcpy(p, d, length);
-    p += length;
-  }
-  *p = '.';
-  std::memcpy(p + 1, kDigitPairs + 2 * (decimals / 100), 2);
-  std::memcpy(p + 3, kDigitPairs + 2 * (decimals % 100), 2);
-  return p + 5;
+  return WriteTenThousandths(p, q);
 }
 
 }  // namespace
