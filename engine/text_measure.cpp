@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <stdexcept>
 #include <tuple>
@@ -129,12 +132,24 @@ std::optional<TFontFileMatch> FindFontFile(const std::string& family, bool bold,
   return found;
 }
 
+namespace {
+
+struct FreeDeleter {
+  void operator()(std::int16_t* p) const { std::free(p); }
+};
+using TAdvanceTable = std::unique_ptr<std::int16_t[], FreeDeleter>;
+
+}  // namespace
+
 struct TFreeTypeTextMeasurer::Impl {
   struct FaceEntry;
   struct SizeCache {
     FaceEntry* owner = nullptr;
     TFontPixelMetrics metrics;
-    std::vector<std::int16_t> bmp;  // advance per BMP code unit, -1 = not yet measured
+    // Per BMP code unit the advance stored as ~advance (so negative), 0 = not yet measured.
+    // Zero-filled by the system: the pages of characters never measured are never touched, so
+    // a size costs the few pages its text uses, not 128 KiB written at its first use.
+    TAdvanceTable bmp;
     std::unordered_map<char32_t, int> astral;
   };
   struct FaceEntry {
@@ -219,7 +234,8 @@ struct TFreeTypeTextMeasurer::Impl {
     // Whole pixels rounded outwards, as the rasteriser reserves them.
     cache.metrics.Ascent = static_cast<int>(std::ceil(ascent * em / upem - 1e-9));
     cache.metrics.Descent = static_cast<int>(std::ceil(descent * em / upem - 1e-9));
-    cache.bmp.assign(0x10000, -1);
+    cache.bmp.reset(static_cast<std::int16_t*>(std::calloc(0x10000, sizeof(std::int16_t))));
+    if (!cache.bmp) throw std::bad_alloc();
     return cache;
   }
 
@@ -251,9 +267,10 @@ struct TFreeTypeTextMeasurer::Impl {
       return (cp == u'\t' ? kTabBlanks : 1) * Advance(size, u' ', font);
     if (cp < 0x10000) {
       std::int16_t& slot = size.bmp[cp];
-      if (slot >= 0) return slot;
-      slot = static_cast<std::int16_t>(MeasureGlyph(size, cp, font));
-      return slot;
+      if (slot < 0) return ~slot;
+      const int advance = MeasureGlyph(size, cp, font);  // 0 to 32767
+      slot = static_cast<std::int16_t>(~advance);
+      return advance;
     }
     auto it = size.astral.find(cp);
     if (it != size.astral.end()) return it->second;
@@ -299,21 +316,23 @@ namespace {
 // measuring of unknown characters so that this loop stays tight.
 [[gnu::noinline]] long SumOfKnownAdvances(const std::int16_t* table, const char16_t*& p,
                                           const char16_t* end) {
-  long width = 0;
+  long stored = 0;  // the sum of ~advance over the known units: -(their width) - their count
   const char16_t* q = p;
-  // Four at a time while all four are known (an unknown slot is negative, and so is the OR).
+  // Four at a time while all four are known (a known slot is negative, and so is the AND of
+  // four only if all four are).
   for (; end - q >= 4; q += 4) {
     const int a0 = table[q[0]], a1 = table[q[1]], a2 = table[q[2]], a3 = table[q[3]];
-    if ((a0 | a1 | a2 | a3) < 0) break;
-    width += a0 + a1 + a2 + a3;
+    if ((a0 & a1 & a2 & a3) >= 0) break;
+    stored += a0 + a1 + a2 + a3;
   }
   for (; q != end; ++q) {
     const int known = table[*q];
-    if (known < 0) break;
-    width += known;
+    if (known >= 0) break;
+    stored += known;
   }
+  const long count = q - p;
   p = q;
-  return width;
+  return -stored - count;
 }
 
 }  // namespace
@@ -321,7 +340,7 @@ namespace {
 TSize TFreeTypeTextMeasurer::TextExtent(std::u16string_view text, const TFont& font, int pixelsPerInch) {
   if (text.empty()) return {};
   auto& size = impl_->Lookup(font, pixelsPerInch);
-  const std::int16_t* bmp = size.bmp.data();
+  const std::int16_t* bmp = size.bmp.get();
   long width = 0;
   const char16_t* p = text.data();
   const char16_t* const end = p + text.size();
@@ -343,22 +362,22 @@ void TFreeTypeTextMeasurer::CharAdvances(std::u16string_view text, const TFont& 
   advances.resize(text.size());
   if (text.empty()) return;
   auto& size = impl_->Lookup(font, pixelsPerInch);
-  const std::int16_t* bmp = size.bmp.data();
+  const std::int16_t* bmp = size.bmp.get();
   for (std::size_t i = 0; i < text.size(); ++i) {
     // Known advances are read straight from the table (surrogates never have one there), four
     // at a time while all four are known.
     while (i + 4 <= text.size()) {
       const int a0 = bmp[text[i]], a1 = bmp[text[i + 1]], a2 = bmp[text[i + 2]], a3 = bmp[text[i + 3]];
-      if ((a0 | a1 | a2 | a3) < 0) break;
-      advances[i] = a0;
-      advances[i + 1] = a1;
-      advances[i + 2] = a2;
-      advances[i + 3] = a3;
+      if ((a0 & a1 & a2 & a3) >= 0) break;
+      advances[i] = ~a0;
+      advances[i + 1] = ~a1;
+      advances[i + 2] = ~a2;
+      advances[i + 3] = ~a3;
       i += 4;
     }
     if (i == text.size()) break;
-    if (const int known = bmp[text[i]]; known >= 0) {
-      advances[i] = known;
+    if (const int known = bmp[text[i]]; known < 0) {
+      advances[i] = ~known;
       continue;
     }
     char32_t cp = text[i];
