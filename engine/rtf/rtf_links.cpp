@@ -7,6 +7,7 @@
 // inside a field that was already written.
 #include "engine/rtf/rtf_links.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "codec/cp1252.h"
@@ -64,6 +65,42 @@ void AppendField(std::string& out, std::string_view token, int blue) {
   out += "}}}";
 }
 
+// Marks the positions of the encoded text that lie inside an escape ("\\", "\{", "\}", "\~",
+// "\'hh", "\uN" with its "?" or "\'hh" stand-in): a field must not begin or end there, or the
+// escape's backslash would take the field's brace for a character.
+std::vector<bool> InsideEscapes(std::string_view encoded) {
+  std::vector<bool> inside(encoded.size() + 1, false);
+  auto hexEscape = [&](std::size_t at) {
+    return at + 1 < encoded.size() && encoded[at] == '\\' && encoded[at + 1] == '\'' ? std::min(at + 4, encoded.size())
+                                                                                     : at;
+  };
+  for (std::size_t i = 0; i < encoded.size();) {
+    if (encoded[i] != '\\') {
+      ++i;
+      continue;
+    }
+    std::size_t end = std::min(i + 2, encoded.size());
+    if (const std::size_t hex = hexEscape(i); hex != i) {
+      end = hex;
+    } else if (i + 1 < encoded.size() && encoded[i + 1] == 'u') {
+      std::size_t k = i + 2;
+      if (k < encoded.size() && encoded[k] == '-') ++k;
+      const std::size_t digits = k;
+      while (k < encoded.size() && encoded[k] >= '0' && encoded[k] <= '9') ++k;
+      if (k > digits) {
+        if (const std::size_t hex2 = hexEscape(k); hex2 != k) {
+          end = hex2;
+        } else {
+          end = std::min(k + 1, encoded.size());  // the one-character stand-in
+        }
+      }
+    }
+    for (std::size_t k = i + 1; k < end; ++k) inside[k] = true;
+    i = end;
+  }
+  return inside;
+}
+
 }  // namespace
 
 std::string LinkifyRtf(std::string_view encoded, TRtfColorRegistry& colors, const TLinkFinder& finder) {
@@ -84,6 +121,27 @@ std::string LinkifyRtf(std::string_view encoded, TRtfColorRegistry& colors, cons
       spans.push_back({start, token.size()});
     position += static_cast<int>(token.size()) + 1;
   }
+  if (spans.empty()) return std::string(encoded);
+
+  // A token that begins inside an escape (a mail name reaching back over the digits of
+  // "\\'3F", a drive letter that is the "~" of "\\~") starts after it, and is kept only if the
+  // finder still takes what is left for the whole of one token; one that ends inside an
+  // escape ends before it.
+  const std::vector<bool> inside = InsideEscapes(encoded);
+  std::vector<TokenSpan> kept;
+  for (TokenSpan span : spans) {
+    std::size_t start = span.start, end = span.start + span.length;
+    while (start < end && inside[start]) ++start;
+    while (end > start && inside[end]) --end;
+    if (end <= start) continue;
+    if (start != span.start || end != span.start + span.length) {
+      const std::u16string_view rest = std::u16string_view(wide).substr(start, end - start);
+      int at = 0;
+      if (finder(rest, at) != rest || at != 1) continue;
+    }
+    kept.push_back({start, end - start});
+  }
+  spans = std::move(kept);
   if (spans.empty()) return std::string(encoded);
 
   const int blue = colors.Number(0xFF0000);

@@ -84,5 +84,38 @@ TEST(RtfLinks, FinderPositionsMapOntoEncodedBytes) {
             "caf\xE9 \\{x\\} " + Field("http://www.b.example", "www.b.example"));
 }
 
+// A token the finder reads from inside an escape of the encoded text (the digits of "\\'3F"
+// taken into a mail name, the "~" of "\\~" taken for a drive letter) must not put a field
+// inside the escape: the escape's backslash would take the field's brace for a character and
+// the document's groups would no longer close. The address starts after the escape; a path
+// whose drive letter was the escape is no link.
+TEST(RtfLinks, NoFieldBeginsInsideAnEscape) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"\\u452\\'3Fjohn@example.com", "\\u452\\'3F" + Field("mailto:john@example.com", "john@example.com")},
+      {"\\u452?www.a.example", "\\u452?" + Field("http://www.a.example", "www.a.example")},
+      {"x\\~\\~:\\\\dir\\\\f.txt", "x\\~\\~:\\\\dir\\\\f.txt"},
+      {"\\{C:\\\\d\\\\f.txt", "\\{" + Field("C:\\\\\\\\d\\\\\\\\f.txt", "C:\\\\d\\\\f.txt")},
+  };
+  for (const Case& c : cases) {
+    TRtfColorRegistry colors;
+    const std::string out = LinkifyRtf(c.in, colors);
+    EXPECT_EQ(out, c.out) << c.in;
+    // Every unescaped brace is matched.
+    int depth = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == '\\') {
+        ++i;
+      } else if (out[i] == '{') {
+        ++depth;
+      } else if (out[i] == '}') {
+        EXPECT_GT(depth--, 0) << out;
+      }
+    }
+    EXPECT_EQ(depth, 0) << out;
+  }
+}
+
 }  // namespace
 }  // namespace duetto::rtf
