@@ -26,7 +26,7 @@ constexpr char kDigitPairs[] =
 namespace {
 
 // Writes q ten-thousandths as the whole number, a point and four decimals.
-char* WriteTenThousandths(char* p, std::uint64_t q) {
+[[gnu::always_inline]] inline char* WriteTenThousandths(char* p, std::uint64_t q) {
   std::uint64_t whole = q / 10000;
   const auto decimals = static_cast<unsigned>(q % 10000);
   if (whole < 10) {
