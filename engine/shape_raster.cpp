@@ -4,15 +4,13 @@
 // and X libraries it brings along.
 #include "engine/shape_raster.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <stdexcept>
-#include <string>
 
 #include <cairo.h>
+
+#include "engine/lazy_library.h"
 
 namespace duetto::engine {
 
@@ -35,7 +33,7 @@ class TCairo {
   DUETTO_CAIRO_FUNCTIONS(DUETTO_CAIRO_MEMBER)
 #undef DUETTO_CAIRO_MEMBER
 
-  // The library; throws std::runtime_error naming it when it cannot be opened. A failed
+  // The library; throws LibraryUnavailable naming it when it cannot be opened. A failed
   // attempt is tried again on the next call.
   static const TCairo& Get() {
     static const TCairo cairo;
@@ -46,31 +44,13 @@ class TCairo {
   TCairo& operator=(const TCairo&) = delete;
 
  private:
-  struct HandleCloser {
-    void operator()(void* handle) const { dlclose(handle); }
-  };
-
-  TCairo() : handle_(dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL)) {
-    if (!handle_) Fail(dlerror());
-#define DUETTO_CAIRO_LOOKUP(name) Bind(name, "cairo_" #name);
+  TCairo() : library_({"libcairo.so.2", "graphics library", "libcairo2", "Shapes cannot be drawn"}) {
+#define DUETTO_CAIRO_LOOKUP(name) library_.Bind(name, "cairo_" #name);
     DUETTO_CAIRO_FUNCTIONS(DUETTO_CAIRO_LOOKUP)
 #undef DUETTO_CAIRO_LOOKUP
   }
 
-  template <typename TFunction>
-  void Bind(TFunction& function, const char* symbol) {
-    function = reinterpret_cast<TFunction>(dlsym(handle_.get(), symbol));
-    if (!function) Fail(dlerror());
-  }
-
-  [[noreturn]] static void Fail(const char* detail) {
-    throw std::runtime_error(std::string("Shapes cannot be drawn: the graphics library ") + kLibrary +
-                             " could not be loaded (" + (detail ? detail : "unknown error") +
-                             "). Install the package libcairo2.");
-  }
-
-  static constexpr const char* kLibrary = "libcairo.so.2";
-  std::unique_ptr<void, HandleCloser> handle_;
+  LazyLibrary library_;
 };
 
 #undef DUETTO_CAIRO_FUNCTIONS

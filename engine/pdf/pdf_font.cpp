@@ -58,6 +58,7 @@ bool IsWestern(std::uint8_t charset) {
 
 // ---- HarfBuzz handles ------------------------------------------------------------------
 
+using detail::HarfBuzz;
 using detail::HbBlob;
 using detail::HbFace;
 using detail::HbInput;
@@ -383,16 +384,17 @@ std::string BuildFontFileData(const TgtPDFFont& font, bool subset) {
   if (!subset && !collection) return data;
 
   // A subset, or one face taken out of a collection, is rebuilt by the HarfBuzz subsetter.
-  HbBlob blob(hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
+  const HarfBuzz& hb = HarfBuzz::Get();
+  HbBlob blob(hb.blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
                              nullptr, nullptr));
-  HbFace face(hb_face_create(blob.get(), static_cast<unsigned>(font.File.FaceIndex)));
-  HbInput input(hb_subset_input_create_or_fail());
+  HbFace face(hb.face_create(blob.get(), static_cast<unsigned>(font.File.FaceIndex)));
+  HbInput input(hb.subset_input_create_or_fail());
   if (!input) throw std::runtime_error("font subset could not be prepared");
   if (subset) {
-    hb_set_t* unicodes = hb_subset_input_unicode_set(input.get());
+    hb_set_t* unicodes = hb.subset_input_unicode_set(input.get());
     for (int c = 0; c < 256; ++c) {
       if (font.UsedChars.test(static_cast<std::size_t>(c)))
-        hb_set_add(unicodes, codec::cp1252ToUnicode(static_cast<unsigned char>(c)));
+        hb.set_add(unicodes, codec::cp1252ToUnicode(static_cast<unsigned char>(c)));
     }
     // Keep only the tables a PDF viewer reads from an embedded TrueType font.
     static constexpr hb_tag_t kKeep[] = {HB_TAG('c', 'm', 'a', 'p'), HB_TAG('c', 'v', 't', ' '),
@@ -400,35 +402,35 @@ std::string BuildFontFileData(const TgtPDFFont& font, bool subset) {
                                          HB_TAG('h', 'e', 'a', 'd'), HB_TAG('h', 'h', 'e', 'a'),
                                          HB_TAG('h', 'm', 't', 'x'), HB_TAG('l', 'o', 'c', 'a'),
                                          HB_TAG('m', 'a', 'x', 'p'), HB_TAG('p', 'r', 'e', 'p')};
-    hb_set_t* drop = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+    hb_set_t* drop = hb.subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
     hb_tag_t tags[64];
     unsigned offset = 0;
     for (;;) {
       unsigned count = 64;
-      hb_face_get_table_tags(face.get(), offset, &count, tags);
+      hb.face_get_table_tags(face.get(), offset, &count, tags);
       if (count == 0) break;
       for (unsigned i = 0; i < count; ++i)
         if (std::find(std::begin(kKeep), std::end(kKeep), tags[i]) == std::end(kKeep))
-          hb_set_add(drop, tags[i]);
+          hb.set_add(drop, tags[i]);
       offset += count;
     }
   } else {
     // One face out of a collection: every glyph, character, table and name stays.
-    hb_set_add_range(hb_subset_input_glyph_set(input.get()), 0, hb_face_get_glyph_count(face.get()) - 1);
-    hb_set_invert(hb_subset_input_unicode_set(input.get()));
-    hb_set_clear(hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG));
-    hb_set_invert(hb_subset_input_set(input.get(), HB_SUBSET_SETS_NAME_ID));
-    hb_set_invert(hb_subset_input_set(input.get(), HB_SUBSET_SETS_LAYOUT_FEATURE_TAG));
-    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NAME_LEGACY |
+    hb.set_add_range(hb.subset_input_glyph_set(input.get()), 0, hb.face_get_glyph_count(face.get()) - 1);
+    hb.set_invert(hb.subset_input_unicode_set(input.get()));
+    hb.set_clear(hb.subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG));
+    hb.set_invert(hb.subset_input_set(input.get(), HB_SUBSET_SETS_NAME_ID));
+    hb.set_invert(hb.subset_input_set(input.get(), HB_SUBSET_SETS_LAYOUT_FEATURE_TAG));
+    hb.subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NAME_LEGACY |
                                                HB_SUBSET_FLAGS_PASSTHROUGH_UNRECOGNIZED |
                                                HB_SUBSET_FLAGS_NOTDEF_OUTLINE | HB_SUBSET_FLAGS_GLYPH_NAMES |
                                                HB_SUBSET_FLAGS_NO_PRUNE_UNICODE_RANGES);
   }
-  HbFace result(hb_subset_or_fail(face.get(), input.get()));
+  HbFace result(hb.subset_or_fail(face.get(), input.get()));
   if (!result) throw std::runtime_error("font subset of " + font.Font.Name + " could not be built");
-  HbBlob out(hb_face_reference_blob(result.get()));
+  HbBlob out(hb.face_reference_blob(result.get()));
   unsigned length = 0;
-  const char* bytes = hb_blob_get_data(out.get(), &length);
+  const char* bytes = hb.blob_get_data(out.get(), &length);
   return std::string(bytes, length);
 }
 
@@ -449,6 +451,8 @@ void WriteFontObjects(PdfObjectWriter& writer, const TgtPDFFont& font, int index
     try {
       data = BuildFontFileData(font, o.embed == etfSubset);
       haveData = !data.empty();
+    } catch (const engine::LibraryUnavailable&) {
+      throw;  // the user asked for embedded fonts and must learn what is missing
     } catch (const std::runtime_error&) {
       haveData = false;
     }

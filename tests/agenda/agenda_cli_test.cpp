@@ -68,6 +68,24 @@ TEST_F(AgendaToolTest, WritesBothFormatsAndLeavesTheDataFolderAlone) {
   EXPECT_EQ(Snapshot(data.path()), before);
 }
 
+// The export opens cairo, HarfBuzz and ICU only when it needs them: with stand-ins that lack
+// their functions first in the library path it must write the same bytes as without them.
+TEST_F(AgendaToolTest, ExportOpensNoLibraryItNeedsOnlyForShapesFontSubsetsOrSearch) {
+  StoreMeeting(data.path(), SmallMeeting());
+  for (const char* format : {"pdf", "rtf"}) {
+    SCOPED_TRACE(format);
+    const fs::path plain = output / (std::string("plain.") + format);
+    const fs::path standIns = output / (std::string("stand-ins.") + format);
+    const std::string common = "--date-format iso --data " + Quoted(data.path()) + " --" + format + " ";
+    const TRun first = RunTool(common + Quoted(plain), output.path());
+    ASSERT_EQ(first.status, 0) << first.err;
+    const TRun second = RunTool(common + Quoted(standIns), output.path(),
+                                "LD_LIBRARY_PATH=" + Quoted(DUETTO_LAZY_LIBRARY_STAND_INS));
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(ReadBytes(standIns), ReadBytes(plain));
+  }
+}
+
 // The desktop program would create these files; the tool must not. Without questions.txt there
 // is no agenda (the tool fails, naming it); other missing files read as empty (empty details),
 // and a damaged detail fails the export.

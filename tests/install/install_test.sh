@@ -139,7 +139,7 @@ package)
   unexpected=$(grep -vE '^\./(usr/?$|usr/(bin|share|lib)/?$|usr/bin/duetto-(meetings|agenda)$|usr/lib/duetto-meetings(/|$)|usr/share/(duetto-meetings|applications|metainfo|icons|man|doc)(/|$))' <<<"$listing" || true)
   [ -z "$unexpected" ] || fail "unexpected files in the package: $unexpected"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libc6 libqt6widgets6 libqt6core6 libfreetype6 libcurl4 libcairo2 fonts-liberation2; do
+  for lib in libc6 libqt6widgets6 libqt6core6 libfreetype6 libcurl4 libcairo2 libharfbuzz0b libharfbuzz-subset0 libicu72 fonts-liberation2; do
     [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
   done
   [ "$(dpkg-deb -f "$deb" Package)" = duetto-meetings ] || fail "package name"
