@@ -300,7 +300,10 @@ struct TFreeTypeTextMeasurer::Impl {
     }
     Activate(*entry, size.metrics.EmPixels);
     FT_Face face = entry->face->get();
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0) return 0;
+    // The font's own advance, scaled and rounded to whole pixels. FreeType's TrueType hinting
+    // (interpreter 40, the default) leaves horizontal advances as they are, so the glyph and
+    // size programs are not run for them: the same widths at a fraction of the cost.
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING) != 0) return 0;
     const long advance = (face->glyph->advance.x + 32) >> 6;
     return advance > 0 ? static_cast<int>(std::min<long>(advance, 32767)) : 0;
   }

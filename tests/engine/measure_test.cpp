@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "engine/text_measure.h"
 
@@ -122,6 +126,38 @@ TEST(FreeTypeMeasurer, ControlsMeasureAsTheBlanksShownForThem) {
   EXPECT_EQ(measurer.TextExtent(u"a\r\nb", font, 96).cx,
             measurer.CharAdvance(u'a', font, 96) + measurer.CharAdvance(u'\r', font, 96) +
                 measurer.CharAdvance(u'\n', font, 96) + measurer.CharAdvance(u'b', font, 96));
+}
+
+// The measurer takes each glyph's advance without running the font's hinting programs. That
+// gives the hinted advance only because FreeType's TrueType hinting leaves horizontal advances
+// alone: checked here against a hinted load for the faces the agenda uses, at the sizes of
+// its fonts and around them, for every character of the code page's range and beyond.
+TEST(FreeTypeMeasurer, AdvancesAreTheHintedAdvances) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  TFreeTypeTextMeasurer measurer;
+  for (const bool bold : {false, true}) {
+    const auto file = FindFontFile("Arial", bold, false);
+    ASSERT_TRUE(file);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, file->Path.c_str(), file->FaceIndex, &face), 0);
+    TFont font;
+    font.Style.Bold = bold;
+    for (int points = 6; points <= 36; points += 2) {
+      const int em = static_cast<int>(std::lround(points * 96 / 72.0));
+      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em));
+      font.Size = points;
+      for (char32_t c = 0x21; c < 0x250; ++c) {
+        const FT_UInt glyph = FT_Get_Char_Index(face, c);
+        if (glyph == 0 || FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0) continue;
+        const long hinted = (face->glyph->advance.x + 32) >> 6;
+        ASSERT_EQ(measurer.CharAdvance(static_cast<char16_t>(c), font, 96), hinted)
+            << file->Path << " " << points << " pt U+" << std::hex << static_cast<unsigned>(c);
+      }
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
 }
 
 // A font file FreeType cannot open fails every measurement the same way, the second as well as
