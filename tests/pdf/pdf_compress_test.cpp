@@ -64,8 +64,8 @@ TEST(CompressStream, IncompressibleAndVaryingSizesRoundTripAtEveryLevel) {
     return s;
   };
   for (auto level : {clFastest, clNormal, clMaxCompress}) {
-    for (std::size_t n : {std::size_t{1}, std::size_t{70000}, std::size_t{3}, std::size_t{600000},
-                          std::size_t{5000}}) {
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{70000}, std::size_t{3},
+                          std::size_t{600000}, std::size_t{5000}}) {
       const std::string source = randomBytes(n);
       std::string target;
       CompressStream(source, target, level, true);
