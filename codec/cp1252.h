@@ -22,7 +22,8 @@ std::optional<unsigned char> cp1252ByteFromTable(char32_t codePoint);
 // The Windows-1252 byte for one Unicode code point, if the code page holds it. Inline for the
 // common case (the font fallback and the writers ask it for every character).
 inline std::optional<unsigned char> unicodeToCp1252(char32_t codePoint) {
-  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<unsigned char>(codePoint);
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+    return static_cast<unsigned char>(codePoint);
   return detail::cp1252ByteFromTable(codePoint);
 }
 

@@ -75,7 +75,8 @@ bool MayHoldLinkIn(std::basic_string_view<Char> text) {
     const Char c = text[i];
     if (c > '@' || c < '.') continue;  // letters, blanks and most else: one test for the common case
     if (c == ':' || c == '@') return true;
-    if (c == '.' && i >= 3 && lower(text[i - 1]) == 'w' && lower(text[i - 2]) == 'w' && lower(text[i - 3]) == 'w')
+    if (c == '.' && i >= 3 && lower(text[i - 1]) == 'w' && lower(text[i - 2]) == 'w' &&
+        lower(text[i - 3]) == 'w')
       return true;
   }
   return false;

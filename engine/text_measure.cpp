@@ -8,8 +8,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>

@@ -71,8 +71,9 @@ void AppendField(std::string& out, std::string_view token, int blue) {
 std::vector<bool> InsideEscapes(std::string_view encoded) {
   std::vector<bool> inside(encoded.size() + 1, false);
   auto hexEscape = [&](std::size_t at) {
-    return at + 1 < encoded.size() && encoded[at] == '\\' && encoded[at + 1] == '\'' ? std::min(at + 4, encoded.size())
-                                                                                     : at;
+    return at + 1 < encoded.size() && encoded[at] == '\\' && encoded[at + 1] == '\''
+               ? std::min(at + 4, encoded.size())
+               : at;
   };
   for (std::size_t i = 0; i < encoded.size();) {
     if (encoded[i] != '\\') {

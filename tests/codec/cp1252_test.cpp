@@ -107,16 +107,44 @@ TEST(Cp1252, AsciiRunsAroundOtherCharactersConvertAsEachCharacterDoes) {
 // character-by-character ones.
 TEST(Cp1252, FastConversionsMatchThePlainOnesOnRandomText) {
   const std::string pieces[] = {
-      "a", "plain words ", std::string(40, 'x'), "\r", "\n", "\r\n", std::string(1, '\0'),
-      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xEF\xBF\xBD", "\xEF\xBB\xBF",
-      "\xE2\x82", "\xF0\x9F\x98", "\xC0\x80", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-      "\x80", "\xBF", "\xF8\x88\x80\x80\x80", "\xFF",
+      "a",
+      "plain words ",
+      std::string(40, 'x'),
+      "\r",
+      "\n",
+      "\r\n",
+      std::string(1, '\0'),
+      "\xC3\xA9",
+      "\xE2\x82\xAC",
+      "\xF0\x9F\x98\x80",
+      "\xEF\xBF\xBD",
+      "\xEF\xBB\xBF",
+      "\xE2\x82",
+      "\xF0\x9F\x98",
+      "\xC0\x80",
+      "\xE0\x80\xAF",
+      "\xED\xA0\x80",
+      "\xF4\x90\x80\x80",
+      "\x80",
+      "\xBF",
+      "\xF8\x88\x80\x80\x80",
+      "\xFF",
   };
   // And code units, with lone surrogates and characters just outside Windows-1252.
-  const std::u16string units[] = {u"a", u"plain words ", std::u16string(40, u'x'), u"\r\n",
-                                  std::u16string(1, u'\0'), u"\u00E9", u"\u20AC", u"\u0080",
-                                  u"\u0100", u"\uFFFD", u"\U0001F600", std::u16string(1, char16_t(0xD800)),
-                                  std::u16string(1, char16_t(0xDC00)), std::u16string(1, char16_t(0xFF7F))};
+  const std::u16string units[] = {u"a",
+                                  u"plain words ",
+                                  std::u16string(40, u'x'),
+                                  u"\r\n",
+                                  std::u16string(1, u'\0'),
+                                  u"\u00E9",
+                                  u"\u20AC",
+                                  u"\u0080",
+                                  u"\u0100",
+                                  u"\uFFFD",
+                                  u"\U0001F600",
+                                  std::u16string(1, char16_t(0xD800)),
+                                  std::u16string(1, char16_t(0xDC00)),
+                                  std::u16string(1, char16_t(0xFF7F))};
   std::mt19937 random(16);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) + 7);
   std::uniform_int_distribution<std::size_t> pickUnit(0, std::size(units) - 1);

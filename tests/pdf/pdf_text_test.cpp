@@ -126,15 +126,32 @@ TEST(EscapePDFString, EveryByteAtEveryPositionAgreesWithAPlainReading) {
     std::string out;
     for (char c : in) {
       switch (c) {
-        case '(': out += "\\("; break;
-        case ')': out += "\\)"; break;
-        case '\\': out += "\\\\"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default: out += c;
+        case '(':
+          out += "\\(";
+          break;
+        case ')':
+          out += "\\)";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        default:
+          out += c;
       }
     }
     return out;
@@ -168,9 +185,14 @@ TEST(FormatZonePart, SignHoursAndMinutesFromTheBias) {
     int bias;
     const char* text;
   } cases[] = {
-      {-60, "+01'00'"}, {300, "-05'00'"},  {-330, "+05'30'"}, {0, "+00'00'"},
-      {330, "-05'30'"}, {-765, "+12'45'"}, {30, "-00'30'"},  // under an hour west of UTC: the sign stays on
-                                                             // the hours
+      {-60, "+01'00'"},
+      {300, "-05'00'"},
+      {-330, "+05'30'"},
+      {0, "+00'00'"},
+      {330, "-05'30'"},
+      {-765, "+12'45'"},
+      {30, "-00'30'"},  // under an hour west of UTC: the sign stays on
+                        // the hours
       {-30, "+00'30'"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatZonePart(c.bias), c.text) << c.bias;

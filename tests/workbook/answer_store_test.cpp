@@ -161,9 +161,11 @@ TEST(AnswerFileText, IsTheDecodedFileWithEveryLineBreakAsNewline) {
     }
     return codec::decodeStoredText(normalised);
   };
-  const std::string pieces[] = {"word ", std::string(40, 'x'), "\r", "\n", "\r\n", "\n\r", std::string(1, '\0'),
-                                "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82", "\xF0\x9F",
-                                "\xED\xA0\x80", "\x80", "\xE9", "\xFF"};
+  const std::string pieces[] = {
+      "word ",    std::string(40, 'x'), "\r",           "\n",           "\r\n",
+      "\n\r",     std::string(1, '\0'), "\xC3\xA9",     "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+      "\xE2\x82", "\xF0\x9F",           "\xED\xA0\x80", "\x80",         "\xE9",
+      "\xFF"};
   std::mt19937 random(16);
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   std::uniform_int_distribution<int> length(0, 30);
