@@ -1,5 +1,7 @@
 #include "engine/pdf/hb_handles.h"
 
+#include <algorithm>
+
 namespace duetto::pdf::detail {
 
 const HarfBuzz& HarfBuzz::Get() {
@@ -19,6 +21,20 @@ HarfBuzz::HarfBuzz()
 #define DUETTO_HB_LOOKUP(name) subset_->Bind(name, "hb_" #name);
   DUETTO_HB_SUBSET_FUNCTIONS(DUETTO_HB_LOOKUP)
 #undef DUETTO_HB_LOOKUP
+}
+
+void DropTablesExcept(hb_subset_input_t* input, hb_face_t* face, std::span<const hb_tag_t> keep) {
+  const HarfBuzz& hb = HarfBuzz::Get();
+  hb_set_t* drop = hb.subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+  hb_tag_t tags[64];
+  for (unsigned offset = 0;;) {
+    unsigned count = 64;
+    hb.face_get_table_tags(face, offset, &count, tags);
+    if (count == 0) break;
+    for (unsigned i = 0; i < count; ++i)
+      if (std::find(keep.begin(), keep.end(), tags[i]) == keep.end()) hb.set_add(drop, tags[i]);
+    offset += count;
+  }
 }
 
 }  // namespace duetto::pdf::detail

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "engine/lazy_library.h"
 
@@ -68,5 +69,8 @@ using HbBlob = std::unique_ptr<hb_blob_t, HbBlobDeleter>;
 using HbFace = std::unique_ptr<hb_face_t, HbFaceDeleter>;
 using HbInput = std::unique_ptr<hb_subset_input_t, HbInputDeleter>;
 using HbPlan = std::unique_ptr<hb_subset_plan_t, HbPlanDeleter>;
+
+// Marks every table of `face` but those in `keep` to be dropped by the subset `input` makes.
+void DropTablesExcept(hb_subset_input_t* input, hb_face_t* face, std::span<const hb_tag_t> keep);
 
 }  // namespace duetto::pdf::detail

@@ -25,6 +25,7 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+using detail::DropTablesExcept;
 using detail::HarfBuzz;
 using detail::HbBlob;
 using detail::HbFace;
@@ -136,17 +137,7 @@ void TgtPDFCompositeFont::Write(PdfObjectWriter& writer, bool compress) const {
         HB_TAG('c', 'v', 't', ' '), HB_TAG('f', 'p', 'g', 'm'), HB_TAG('g', 'l', 'y', 'f'),
         HB_TAG('h', 'e', 'a', 'd'), HB_TAG('h', 'h', 'e', 'a'), HB_TAG('h', 'm', 't', 'x'),
         HB_TAG('l', 'o', 'c', 'a'), HB_TAG('m', 'a', 'x', 'p'), HB_TAG('p', 'r', 'e', 'p')};
-    hb_set_t* drop = hb.subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
-    hb_tag_t tags[64];
-    for (unsigned offset = 0;;) {
-      unsigned count = 64;
-      hb.face_get_table_tags(face.get(), offset, &count, tags);
-      if (count == 0) break;
-      for (unsigned i = 0; i < count; ++i)
-        if (std::find(std::begin(kKeep), std::end(kKeep), tags[i]) == std::end(kKeep))
-          hb.set_add(drop, tags[i]);
-      offset += count;
-    }
+    DropTablesExcept(input.get(), face.get(), kKeep);
   }
   HbPlan plan(hb.subset_plan_create_or_fail(face.get(), input.get()));
   if (!plan) throw std::runtime_error("font subset of " + file_.Family + " could not be planned");

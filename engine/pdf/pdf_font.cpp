@@ -58,6 +58,7 @@ bool IsWestern(std::uint8_t charset) {
 
 // ---- HarfBuzz handles ------------------------------------------------------------------
 
+using detail::DropTablesExcept;
 using detail::HarfBuzz;
 using detail::HbBlob;
 using detail::HbFace;
@@ -402,18 +403,7 @@ std::string BuildFontFileData(const TgtPDFFont& font, bool subset) {
                                          HB_TAG('h', 'e', 'a', 'd'), HB_TAG('h', 'h', 'e', 'a'),
                                          HB_TAG('h', 'm', 't', 'x'), HB_TAG('l', 'o', 'c', 'a'),
                                          HB_TAG('m', 'a', 'x', 'p'), HB_TAG('p', 'r', 'e', 'p')};
-    hb_set_t* drop = hb.subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
-    hb_tag_t tags[64];
-    unsigned offset = 0;
-    for (;;) {
-      unsigned count = 64;
-      hb.face_get_table_tags(face.get(), offset, &count, tags);
-      if (count == 0) break;
-      for (unsigned i = 0; i < count; ++i)
-        if (std::find(std::begin(kKeep), std::end(kKeep), tags[i]) == std::end(kKeep))
-          hb.set_add(drop, tags[i]);
-      offset += count;
-    }
+    DropTablesExcept(input.get(), face.get(), kKeep);
   } else {
     // One face out of a collection: every glyph, character, table and name stays.
     hb.set_add_range(hb.subset_input_glyph_set(input.get()), 0, hb.face_get_glyph_count(face.get()) - 1);
