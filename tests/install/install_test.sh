@@ -33,7 +33,6 @@ run_installed() {
 installed_files=(
   usr/bin/duetto-meetings
   usr/bin/duetto-agenda
-  usr/lib/duetto-meetings/duetto-agenda-locale.so
   usr/share/duetto-meetings/help/index.html
   "usr/share/duetto-meetings/Duetto Meetings.pdf"
   "usr/share/applications/$app_id.desktop"
@@ -77,10 +76,6 @@ first-start)
   [ "$out" = "$tmp/work/agenda.pdf" ] || fail "duetto-agenda printed '$out'"
   head -c 5 "$tmp/work/agenda.pdf" | grep -q '%PDF-' || fail "no PDF written"
   [ "$(snapshot "$data")" = "$data_before" ] || fail "duetto-agenda changed the data folder"
-  # A locale name the table lacks is read through the installed toolkit module.
-  err=$(cd "$tmp/work" && run_installed "$tmp/home" "$tmp/home/xdg" env LANG=DE_de \
-      "$stage/usr/bin/duetto-agenda" --markdown - 2>&1 >/dev/null) || fail "duetto-agenda exited with $?"
-  [ -z "$err" ] || fail "duetto-agenda under LANG=DE_de: $err"
 
   # Without XDG_DATA_HOME the data live in ~/.local/share/duetto-meetings.
   mkdir -m 700 "$tmp/home2"
@@ -136,7 +131,7 @@ package)
     grep -qxF "./$f" <<<"$listing" || fail "package lacks $f"
   done
   # Nothing but the program's own places: no build paths, nothing under /etc, /var or /home.
-  unexpected=$(grep -vE '^\./(usr/?$|usr/(bin|share|lib)/?$|usr/bin/duetto-(meetings|agenda)$|usr/lib/duetto-meetings(/|$)|usr/share/(duetto-meetings|applications|metainfo|icons|man|doc)(/|$))' <<<"$listing" || true)
+  unexpected=$(grep -vE '^\./(usr/?$|usr/(bin|share)/?$|usr/bin/duetto-(meetings|agenda)$|usr/share/(duetto-meetings|applications|metainfo|icons|man|doc)(/|$))' <<<"$listing" || true)
   [ -z "$unexpected" ] || fail "unexpected files in the package: $unexpected"
   depends=$(dpkg-deb -f "$deb" Depends)
   for lib in libc6 libqt6widgets6 libqt6core6 libfreetype6 libcurl4 libcairo2 libharfbuzz0b libharfbuzz-subset0 libicu72 fonts-liberation2; do
