@@ -17,6 +17,7 @@
 
 #include "engine/graphics.h"
 #include "engine/items.h"
+#include "engine/paragraph_layout.h"
 #include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/text_measure.h"
@@ -111,14 +112,6 @@ struct TgtEngineState {
   TgtTableSettings TableSettings;
   TgtPageSettings Page;
   TgtTextEffects TextEffects;
-};
-
-// One line of a paragraph as the base render places it: position (internal units) and the
-// trimmed text. A justified line comes as one entry per word (its blanks widened).
-struct TgtPlacedLine {
-  double X = 0;
-  double Y = 0;
-  std::u16string Text;
 };
 
 // The operations through which the program drives an engine, in their fixed order. Every
@@ -398,16 +391,12 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   const TgtBandItem* BandItem(TgtBand band) const;  // header..overlay containers while active
 
   // ---- Helpers shared with the writers ----
-  // Word wrap of text into lines with first-line width w1 and line width w (internal units),
-  // measured in `font`; continues the list's last line. Time linear in the text's length.
-  void WrapText(std::u16string_view text, TgtTextLines& lines, double firstLineWidth, double lineWidth,
-                const TFont& font);
   // The advance of each code unit of `text` in internal units, measured as MeasureText measures
   // (a character outside the code page as "?", a surrogate pair as one "?" on its first unit):
   // the advances of a text add up to its MeasureText width.
   void MeasureAdvances(std::u16string_view text, const TFont& font, std::vector<int>& advances);
   // Line placement of a paragraph as the base render does it.
-  std::vector<TgtPlacedLine> PlaceParagraphLines(const TgtParagraphItem& item);
+  std::vector<PlacedLine> PlaceParagraphLines(const TgtParagraphItem& item);
   // Whether a page passes a PagesToRender filter ("1,3,5-12"; empty = all).
   static bool PageMatchesFilter(const std::string& filter, int pageNo);
   // Render one item list in order, dispatching by item class and shape kind.
@@ -510,18 +499,6 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
                          const std::vector<TgtPoint>& points);
   std::unique_ptr<TgtTextItem> MakeTextItem(double x, double y, std::u16string text) const;
   std::unique_ptr<TgtParagraphItem> MakeParagraph(double y, double height);
-  void FlowIntoParagraph(TgtParagraphItem& target, std::u16string_view text);
-  // WrapText from text[from] on. With `stopAtLine`, stops before starting the line of that index
-  // and returns where its text would begin (the lines before it are final); otherwise wraps
-  // everything and returns text.size(). `lineStarts`, when given, receives the start of each
-  // line begun here. `separators`, when given, is a stretch [first, second) of the text known to
-  // hold no word separator (second: the next one, or the end), kept up to date across calls.
-  std::size_t WrapFrom(std::u16string_view text, std::size_t from, TgtTextLines& lines, double firstLineWidth,
-                       double lineWidth, const TFont& font, std::size_t stopAtLine,
-                       std::vector<std::size_t>* lineStarts, std::pair<std::size_t, std::size_t>* separators);
-  // How many lines of `item` move to a continuation when it holds `lineCount` lines.
-  std::size_t OverflowingLines(const TgtParagraphItem& item, std::size_t lineCount);
-  double ParagraphUsedHeight(const TgtParagraphItem& item);
 
   // Settings.
   TColor backgroundColor_ = clWhite;
@@ -581,6 +558,20 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   std::vector<std::unique_ptr<TAtomicOutputFile>> pendingOutputs_;  // their temporaries until EndDoc
   std::vector<std::unique_ptr<TGraphic>> images_;
   std::unique_ptr<DocumentState> doc_;
+};
+
+// The engine's measuring of one font, for paragraph layout (as MeasureText, MeasureAdvances and
+// LineHeight measure). Holds references: the engine and the font outlive it.
+class EngineFontMeasure final : public FontMeasure {
+ public:
+  EngineFontMeasure(TgtCustomDocumentEngine& engine, const TFont& font);
+  double width(std::u16string_view text) override;
+  void advances(std::u16string_view text, std::vector<int>& advances) override;
+  double lineHeight() override;
+
+ private:
+  TgtCustomDocumentEngine& engine_;
+  const TFont& font_;
 };
 
 // One outline entry of the plainsheet engine.
