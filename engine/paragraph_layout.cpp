@@ -308,8 +308,8 @@ Overflow layOutOverflow(TgtTextLines& lines, const ParagraphBox& own, FontMeasur
     carrying = false;
     starts.clear();
     const std::size_t stop = nextRoundRuns ? overflowAt : kNoStop;
-    const std::size_t stoppedAt =
-        wrapFrom(carried, from, continuation, next.width - fli, next.width, nextFont, stop, &starts, &separators);
+    const std::size_t stoppedAt = wrapFrom(carried, from, continuation, next.width - fli, next.width,
+                                           nextFont, stop, &starts, &separators);
     if (stoppedAt < carried.size()) {
       // At least overflowAt + 1 lines: how many stay must not depend on how many more follow.
       const std::size_t least = overflowAt + 1;
@@ -320,7 +320,8 @@ Overflow layOutOverflow(TgtTextLines& lines, const ParagraphBox& own, FontMeasur
       };
       const std::size_t keep = kept(least);
       bool steady = keep < starts.size();
-      for (std::size_t extra = 1; steady && least + extra <= most; extra = extra < 8 ? extra + 1 : extra * 2) {
+      for (std::size_t extra = 1; steady && least + extra <= most;
+           extra = extra < 8 ? extra + 1 : extra * 2) {
         steady = kept(least + extra) == keep;
       }
       steady = steady && kept(most) == keep;

@@ -469,5 +469,4 @@ void TgtCustomPDFEngine::RenderImageStreamItem(TgtImageStream& item) {
   drawImageObject(writeImageObject(*image), item.Rect);
 }
 
-
 }  // namespace duetto::pdf

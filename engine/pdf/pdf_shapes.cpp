@@ -255,5 +255,4 @@ void TgtCustomPDFEngine::RenderPolyBezier(const std::vector<TgtPoint>& points, i
   appendShape(s, false, &pen, nullptr);
 }
 
-
 }  // namespace duetto::pdf

@@ -378,5 +378,4 @@ void TgtCustomPDFEngine::appendMixedText(std::string& c, const TgtTextItem& item
   }
 }
 
-
 }  // namespace duetto::pdf

@@ -43,7 +43,7 @@ TEST(ParagraphLayout, WrapsWordsAtTheWidthOfEachLine) {
       {u"aaaa bbbb cccc", 100, 100, {}, {u"aaaa bbbb ", u"cccc"}},  // a line exactly full
       {u"aaaa bbbb cccc", 50, 100, {}, {u"aaaa ", u"bbbb cccc"}},   // a narrower first line
       {u"one\r\ntwo", 1000, 1000, {}, {u"one\r\n", u"two"}},        // a hard break
-      {u"cc dd", 100, 100, {u"aaaa b "}, {u"aaaa b cc ", u"dd"}},  // continues the last line
+      {u"cc dd", 100, 100, {u"aaaa b "}, {u"aaaa b cc ", u"dd"}},   // continues the last line
       {u"abcdefghijklmnopqrstuvw", 100, 100, {}, {u"abcdefghij", u"klmnopqrst", u"uvw"}},
       {u"", 100, 100, {}, {}},
   };
@@ -84,7 +84,8 @@ TEST(ParagraphLayout, AWordLongerThanAPageRunsOverSeveralPagesWhole) {
   const double room = roomLeft(own, lines.size(), font);
   ASSERT_LT(room, 0);
 
-  const Overflow overflow = layOutOverflow(lines, own, font, room, next, font, text.size() + lines.size() + 4);
+  const Overflow overflow =
+      layOutOverflow(lines, own, font, room, next, font, text.size() + lines.size() + 4);
   EXPECT_GE(roomLeft(own, lines.size(), font), 0);
   ASSERT_GT(overflow.continuations.size(), 5u);
   TgtTextLines all = lines;
