@@ -195,10 +195,10 @@ class TgtCustomPDFEngine : public engine::TgtCustomPlainsheetEngine {
   // The composite font that shows `cp` of `font` (a character outside Windows-1252), or
   // nullptr when no installed face can be found for it at all.
   TgtPDFCompositeFont* compositeFontFor(const engine::TFont& font, char32_t cp);
-  // The text of an item that holds characters outside Windows-1252: runs of the simple
-  // font and of composite fonts, each placed where the measured text puts it.
   // Notes the characters shown with simple font `fontIndex` for its subset.
   void registerSubsetChars(int fontIndex, const engine::TFont& font, std::string_view ansi);
+  // The text of an item that holds characters outside Windows-1252: runs of the simple
+  // font and of composite fonts, each placed where the measured text puts it.
   void appendMixedText(std::string& c, const engine::TgtTextItem& item, std::u16string_view text,
                        int fontIndex, double tx, double ty, double cosA, double sinA, bool rotated);
   const TgtPageInfo* currentPageInfo() const;
