@@ -21,6 +21,7 @@
 #include "engine/doc_settings.h"
 #include "engine/errors.h"
 #include "engine/output_file.h"
+#include "engine/paragraph_layout.h"
 #include "engine/replace_target.h"
 #include "engine/shape_raster.h"
 
@@ -63,17 +64,87 @@ TgtRect InRegion(const TgtRect& rect, double factor, const TgtRect& region) {
 
 }  // namespace
 
-// Everything that lives from BeginDoc to the tear-down of EndDoc.
-struct TgtCustomDocumentEngine::DocumentState {
-  std::vector<std::unique_ptr<TgtPageItem>> pages;  // by page number - 1; empty once rendered
-  std::array<TgtBandItem, 5> bands;                 // 1 header, 2 footer, 3 underlay, 4 overlay
-  std::vector<TgtEngineState> states;
-  int initialState = -1;
-  std::unique_ptr<TgtParagraphItem> paragraph;  // the open paragraph
-  std::vector<std::unique_ptr<TgtParagraphItem>> continuations;
-  std::vector<std::uint8_t> pending;
-  TgtItemList* items = nullptr;
-  TgtTextItemList* textItems = nullptr;
+// The engine's settings and the state of its document.
+struct TgtCustomDocumentEngine::State {
+  // Everything that lives from BeginDoc to the tear-down of EndDoc.
+  struct DocumentState {
+    std::vector<std::unique_ptr<TgtPageItem>> pages;  // by page number - 1; empty once rendered
+    std::array<TgtBandItem, 5> bands;                 // 1 header, 2 footer, 3 underlay, 4 overlay
+    std::vector<TgtEngineState> states;
+    int initialState = -1;
+    std::unique_ptr<TgtParagraphItem> paragraph;  // the open paragraph
+    std::vector<std::unique_ptr<TgtParagraphItem>> continuations;
+    std::vector<std::uint8_t> pending;
+    TgtItemList* items = nullptr;
+    TgtTextItemList* textItems = nullptr;
+  };
+
+  State()
+      : page_(TScreen::PixelsPerInch()),
+        pixelsPerInch_(TScreen::PixelsPerInch()),
+        inputXRes_(TScreen::PixelsPerInch()),
+        inputYRes_(TScreen::PixelsPerInch()),
+        clock_(std::make_shared<TSystemClock>()),
+        measurer_(DefaultTextMeasurer()) {}
+
+  // Settings.
+  TColor backgroundColor_ = clWhite;
+  TPicture backgroundImage_;
+  TgtImageDisplayType backgroundImageDisplayType_ = dtCenter;
+  TBrush brush_;
+  TFont secondFont_;
+  std::string fileDescription_;
+  TgtDocInfo docInfo_;
+  std::string fileExtension_;
+  std::string fileName_;
+  TFont font_;
+  TgtFrame frame_;
+  TgtImageSettings imageSettings_;
+  TgtPageSettings page_;
+  TPen pen_;
+  mutable std::unique_ptr<TgtPreferences> preferences_;
+  TgtTableSettings tableSettings_;
+  TgtTextFormatting textFormatting_;
+  TgtTextEffects textEffects_;
+  TgtBorder pageBorder_;
+
+  TgtUnitType unit_ = muInches;
+  double factor_ = 1.0;
+  int pixelsPerInch_ = 96;
+  TgtReferencePoint referencePoint_ = rpBand;
+  TgtRenderItems itemsToRender_ = TgtRenderItems::All();
+  std::string pagesToRender_;
+  int inputXRes_ = 96;
+  int inputYRes_ = 96;
+  TgtCapabilities capabilities_ = kBaseCapabilities;
+  TgtDocSettings* settings_ = nullptr;
+  TgtBaseDlg* setupDialog_ = nullptr;
+
+  std::shared_ptr<IClock> clock_;
+  std::shared_ptr<ILauncher> launcher_;
+  std::shared_ptr<ITextMeasurer> measurer_;
+  TFormatSettings formatSettings_;
+  std::ostream* userStream_ = nullptr;
+
+  // Document state.
+  TgtEngineStatus status_ = esIdle;
+  bool active_ = false;
+  bool inParagraph_ = false;
+  bool separateText_ = false;
+  double rowHeight_ = 0;
+  int textRotation_ = 0;
+  int textOption_ = 0;
+  int currentPage_ = 0;
+  int pageCount_ = 0;
+  TgtRect region_;
+  double cursorY_ = 0;
+  TgtBand currentBand_ = bandBody;
+  TgtBand bandBeingRendered_ = bandBody;
+  TgtPageItem* renderingPage_ = nullptr;
+  std::vector<std::string> outputFiles_;                            // final names
+  std::vector<std::unique_ptr<TAtomicOutputFile>> pendingOutputs_;  // their temporaries until EndDoc
+  std::vector<std::unique_ptr<TGraphic>> images_;
+  std::unique_ptr<DocumentState> doc_;
 };
 
 std::string TgtComponent::About() const { return "Tarnwick Plexwright V2.0"; }
@@ -81,25 +152,111 @@ std::string TgtComponent::Version() const { return "2.0"; }
 
 // ---- Construction and properties ---------------------------------------------------------
 
-TgtCustomDocumentEngine::TgtCustomDocumentEngine()
-    : page_(TScreen::PixelsPerInch()),
-      pixelsPerInch_(TScreen::PixelsPerInch()),
-      inputXRes_(TScreen::PixelsPerInch()),
-      inputYRes_(TScreen::PixelsPerInch()),
-      clock_(std::make_shared<TSystemClock>()),
-      measurer_(DefaultTextMeasurer()) {
+TgtCustomDocumentEngine::TgtCustomDocumentEngine() : d_(std::make_unique<State>()) {
   SetMeasurementUnit(muInches);
 }
 
 TgtCustomDocumentEngine::~TgtCustomDocumentEngine() {
   // A document that never ended leaves the files it would have replaced as they were.
   DiscardOutputFiles();
-  if (settings_) settings_->Detach(this);
+  if (d_->settings_) d_->settings_->Detach(this);
 }
 
+TColor TgtCustomDocumentEngine::BackgroundColor() const { return d_->backgroundColor_; }
+const TPicture& TgtCustomDocumentEngine::BackgroundImage() const { return d_->backgroundImage_; }
+TgtImageDisplayType TgtCustomDocumentEngine::BackgroundImageDisplayType() const {
+  return d_->backgroundImageDisplayType_;
+}
+TBrush& TgtCustomDocumentEngine::Brush() { return d_->brush_; }
+TFont& TgtCustomDocumentEngine::SecondFont() { return d_->secondFont_; }
+std::string TgtCustomDocumentEngine::FileDescription() const { return d_->fileDescription_; }
+TgtDocInfo& TgtCustomDocumentEngine::DocInfo() { return d_->docInfo_; }
+std::string TgtCustomDocumentEngine::FileExtension() const { return d_->fileExtension_; }
+std::string TgtCustomDocumentEngine::FileName() const { return d_->fileName_; }
+TFont& TgtCustomDocumentEngine::Font() { return d_->font_; }
+TgtFrame& TgtCustomDocumentEngine::Frame() { return d_->frame_; }
+TgtImageSettings& TgtCustomDocumentEngine::ImageSettings() { return d_->imageSettings_; }
+TgtPageSettings& TgtCustomDocumentEngine::Page() { return d_->page_; }
+TPen& TgtCustomDocumentEngine::Pen() { return d_->pen_; }
+TgtTableSettings& TgtCustomDocumentEngine::TableSettings() { return d_->tableSettings_; }
+TgtTextFormatting& TgtCustomDocumentEngine::TextFormatting() { return d_->textFormatting_; }
+void TgtCustomDocumentEngine::SetBackgroundColor(TColor value) { d_->backgroundColor_ = value; }
+void TgtCustomDocumentEngine::SetBackgroundImage(const TPicture& value) {
+  d_->backgroundImage_.Assign(value);
+}
+void TgtCustomDocumentEngine::SetBackgroundImageDisplayType(TgtImageDisplayType value) {
+  d_->backgroundImageDisplayType_ = value;
+}
+void TgtCustomDocumentEngine::SetBrush(const TBrush& value) { d_->brush_.Assign(value); }
+void TgtCustomDocumentEngine::SetSecondFont(const TFont& value) { d_->secondFont_.Assign(value); }
+void TgtCustomDocumentEngine::SetFileDescription(const std::string& value) { d_->fileDescription_ = value; }
+void TgtCustomDocumentEngine::SetDocInfo(const TgtDocInfo& value) { d_->docInfo_.Assign(value); }
+void TgtCustomDocumentEngine::SetFileExtension(const std::string& value) { d_->fileExtension_ = value; }
+void TgtCustomDocumentEngine::SetFont(const TFont& value) { d_->font_.Assign(value); }
+void TgtCustomDocumentEngine::SetFrame(const TgtFrame& value) { d_->frame_.Assign(value); }
+void TgtCustomDocumentEngine::SetImageSettings(const TgtImageSettings& value) {
+  d_->imageSettings_.Assign(value);
+}
+void TgtCustomDocumentEngine::SetPage(const TgtPageSettings& value) { d_->page_.Assign(value); }
+void TgtCustomDocumentEngine::SetPen(const TPen& value) { d_->pen_.Assign(value); }
+void TgtCustomDocumentEngine::SetTableSettings(const TgtTableSettings& value) {
+  d_->tableSettings_.Assign(value);
+}
+void TgtCustomDocumentEngine::SetTextFormatting(const TgtTextFormatting& value) {
+  d_->textFormatting_.Assign(value);
+}
+void TgtCustomDocumentEngine::SetTextOption(int value) { d_->textOption_ = value; }
+TgtEngineStatus TgtCustomDocumentEngine::EngineStatus() const { return d_->status_; }
+bool TgtCustomDocumentEngine::DocumentActive() const { return d_->active_; }
+TgtUnitType TgtCustomDocumentEngine::MeasurementUnit() const { return d_->unit_; }
+double TgtCustomDocumentEngine::UnitFactor() const { return d_->factor_; }
+double TgtCustomDocumentEngine::ScreenScale() const { return d_->pixelsPerInch_ / 72.0; }
+int TgtCustomDocumentEngine::PixelsPerInch() const { return d_->pixelsPerInch_; }
+TgtReferencePoint TgtCustomDocumentEngine::ReferencePoint() const { return d_->referencePoint_; }
+TgtRenderItems TgtCustomDocumentEngine::ItemsToRender() const { return d_->itemsToRender_; }
+void TgtCustomDocumentEngine::SetItemsToRender(TgtRenderItems value) { d_->itemsToRender_ = value; }
+std::string TgtCustomDocumentEngine::PagesToRender() const { return d_->pagesToRender_; }
+void TgtCustomDocumentEngine::SetPagesToRender(const std::string& value) { d_->pagesToRender_ = value; }
+int TgtCustomDocumentEngine::InputXRes() const { return d_->inputXRes_; }
+void TgtCustomDocumentEngine::SetInputXRes(int value) { d_->inputXRes_ = value; }
+int TgtCustomDocumentEngine::InputYRes() const { return d_->inputYRes_; }
+void TgtCustomDocumentEngine::SetInputYRes(int value) { d_->inputYRes_ = value; }
+TgtCapabilities TgtCustomDocumentEngine::Capabilities() const { return d_->capabilities_; }
+TgtBorder& TgtCustomDocumentEngine::PageBorder() { return d_->pageBorder_; }
+void TgtCustomDocumentEngine::SetPageBorder(const TgtBorder& value) { d_->pageBorder_.Assign(value); }
+TgtTextEffects& TgtCustomDocumentEngine::TextEffects() { return d_->textEffects_; }
+void TgtCustomDocumentEngine::SetTextEffects(const TgtTextEffects& value) { d_->textEffects_.Assign(value); }
+int TgtCustomDocumentEngine::TextRotation() const { return d_->textRotation_; }
+int TgtCustomDocumentEngine::TextOption() const { return d_->textOption_; }
+TgtDocSettings* TgtCustomDocumentEngine::Settings() const { return d_->settings_; }
+TgtBaseDlg* TgtCustomDocumentEngine::SetupDialog() const { return d_->setupDialog_; }
+void TgtCustomDocumentEngine::SetSetupDialog(TgtBaseDlg* dialog) { d_->setupDialog_ = dialog; }
+const IClock& TgtCustomDocumentEngine::Clock() const { return *d_->clock_; }
+void TgtCustomDocumentEngine::SetLauncher(std::shared_ptr<ILauncher> launcher) {
+  d_->launcher_ = std::move(launcher);
+}
+ITextMeasurer& TgtCustomDocumentEngine::TextMeasurer() { return *d_->measurer_; }
+TFormatSettings& TgtCustomDocumentEngine::FormatSettings() { return d_->formatSettings_; }
+void TgtCustomDocumentEngine::SetUserStream(std::ostream* stream) { d_->userStream_ = stream; }
+std::ostream* TgtCustomDocumentEngine::UserStream() const { return d_->userStream_; }
+int TgtCustomDocumentEngine::CurrentPageNumber() const { return d_->currentPage_; }
+int TgtCustomDocumentEngine::PageCount() const { return d_->pageCount_; }
+TgtBand TgtCustomDocumentEngine::CurrentBand() const { return d_->currentBand_; }
+TgtBand TgtCustomDocumentEngine::BandBeingRendered() const { return d_->bandBeingRendered_; }
+TgtRect TgtCustomDocumentEngine::Region() const { return d_->region_; }
+double TgtCustomDocumentEngine::CursorY() const { return d_->cursorY_; }
+bool TgtCustomDocumentEngine::InParagraph() const { return d_->inParagraph_; }
+const std::vector<std::string>& TgtCustomDocumentEngine::OutputFiles() const { return d_->outputFiles_; }
+int TgtCustomDocumentEngine::ImageCount() const { return static_cast<int>(d_->images_.size()); }
+void TgtCustomDocumentEngine::SetCapabilities(TgtCapabilities value) { d_->capabilities_ = value; }
+bool TgtCustomDocumentEngine::SeparateText() const { return d_->separateText_; }
+void TgtCustomDocumentEngine::SetSeparateText(bool value) { d_->separateText_ = value; }
+double TgtCustomDocumentEngine::RowHeight() const { return d_->rowHeight_; }
+void TgtCustomDocumentEngine::SetRowHeight(double value) { d_->rowHeight_ = value; }
+
 TgtPreferences& TgtCustomDocumentEngine::Preferences() {
-  if (!preferences_) preferences_ = PreferencesClass();
-  return *preferences_;
+  if (!d_->preferences_) d_->preferences_ = PreferencesClass();
+  return *d_->preferences_;
 }
 
 std::unique_ptr<TgtPreferences> TgtCustomDocumentEngine::PreferencesClass() const {
@@ -107,50 +264,50 @@ std::unique_ptr<TgtPreferences> TgtCustomDocumentEngine::PreferencesClass() cons
 }
 
 void TgtCustomDocumentEngine::SetFileName(const std::string& value) {
-  if (active_) return;
+  if (d_->active_) return;
   const std::size_t delimiter = value.find_last_of("/\\:");
   const std::size_t dot = value.rfind('.');
   if (dot != std::string::npos && (delimiter == std::string::npos || dot > delimiter)) {
-    fileName_ = value.substr(0, dot);
+    d_->fileName_ = value.substr(0, dot);
   } else {
-    fileName_ = value;
+    d_->fileName_ = value;
   }
 }
 
 void TgtCustomDocumentEngine::SetMeasurementUnit(TgtUnitType unit) {
-  unit_ = unit;
-  factor_ = ::duetto::engine::UnitFactor(unit, pixelsPerInch_);
-  page_.SetUnitFactor(factor_);
-  textFormatting_.SetUnitFactor(factor_);
-  tableSettings_.SetUnitFactor(factor_);
+  d_->unit_ = unit;
+  d_->factor_ = ::duetto::engine::UnitFactor(unit, d_->pixelsPerInch_);
+  d_->page_.SetUnitFactor(d_->factor_);
+  d_->textFormatting_.SetUnitFactor(d_->factor_);
+  d_->tableSettings_.SetUnitFactor(d_->factor_);
 }
 
 void TgtCustomDocumentEngine::SetReferencePoint(TgtReferencePoint value) {
-  referencePoint_ = value;
-  if (active_) ComputeRegion();
+  d_->referencePoint_ = value;
+  if (d_->active_) ComputeRegion();
 }
 
 void TgtCustomDocumentEngine::SetSettings(TgtDocSettings* settings) {
-  if (settings_ == settings) return;
-  if (settings_) settings_->Detach(this);
-  settings_ = settings;
-  if (!settings_) return;
-  settings_->Attach(this);
-  backgroundColor_ = settings_->BackgroundColor;
-  backgroundImage_.Assign(settings_->BackgroundImage);
-  backgroundImageDisplayType_ = settings_->BackgroundImageDisplayType;
-  SetMeasurementUnit(settings_->MeasurementUnit);
-  docInfo_.Assign(settings_->DocInfo);
-  page_.Assign(settings_->Page());
-  Preferences().Assign(settings_->Preferences());
+  if (d_->settings_ == settings) return;
+  if (d_->settings_) d_->settings_->Detach(this);
+  d_->settings_ = settings;
+  if (!d_->settings_) return;
+  d_->settings_->Attach(this);
+  d_->backgroundColor_ = d_->settings_->BackgroundColor;
+  d_->backgroundImage_.Assign(d_->settings_->BackgroundImage);
+  d_->backgroundImageDisplayType_ = d_->settings_->BackgroundImageDisplayType;
+  SetMeasurementUnit(d_->settings_->MeasurementUnit);
+  d_->docInfo_.Assign(d_->settings_->DocInfo);
+  d_->page_.Assign(d_->settings_->Page());
+  Preferences().Assign(d_->settings_->Preferences());
 }
 
 void TgtCustomDocumentEngine::SetClock(std::shared_ptr<IClock> clock) {
-  if (clock) clock_ = std::move(clock);
+  if (clock) d_->clock_ = std::move(clock);
 }
 
 void TgtCustomDocumentEngine::SetTextMeasurer(std::shared_ptr<ITextMeasurer> measurer) {
-  if (measurer) measurer_ = std::move(measurer);
+  if (measurer) d_->measurer_ = std::move(measurer);
 }
 
 void TgtCustomDocumentEngine::ShowMessage(const std::string& text) {
@@ -162,24 +319,25 @@ void TgtCustomDocumentEngine::FireNotify(const TgtNotifyEvent& event) {
 }
 
 TgtPageItem* TgtCustomDocumentEngine::CurrentPage() const {
-  if (renderingPage_) return renderingPage_;
-  if (!doc_ || currentPage_ < 1 || currentPage_ > static_cast<int>(doc_->pages.size())) return nullptr;
-  return doc_->pages[currentPage_ - 1].get();
+  if (d_->renderingPage_) return d_->renderingPage_;
+  if (!d_->doc_ || d_->currentPage_ < 1 || d_->currentPage_ > static_cast<int>(d_->doc_->pages.size()))
+    return nullptr;
+  return d_->doc_->pages[d_->currentPage_ - 1].get();
 }
 
 const TgtPageSettings& TgtCustomDocumentEngine::CurrentPageSettings() const {
   if (auto* page = CurrentPage()) return page->PageSettings;
-  return page_;
+  return d_->page_;
 }
 
 const TGraphic* TgtCustomDocumentEngine::Image(int index) const {
-  if (index < 0 || index >= static_cast<int>(images_.size())) return nullptr;
-  return images_[index].get();
+  if (index < 0 || index >= static_cast<int>(d_->images_.size())) return nullptr;
+  return d_->images_[index].get();
 }
 
 const TgtBandItem* TgtCustomDocumentEngine::BandItem(TgtBand band) const {
-  if (!doc_ || band == bandBody || band > bandOverlay) return nullptr;
-  return &doc_->bands[band];
+  if (!d_->doc_ || band == bandBody || band > bandOverlay) return nullptr;
+  return &d_->doc_->bands[band];
 }
 
 bool HoldsVariableMark(std::u16string_view text) {
@@ -203,17 +361,17 @@ TSize TgtCustomDocumentEngine::MeasureText(std::u16string_view text, const TFont
   if (text.empty()) return {};
   // Every character measures with the face that draws it (engine/font_fallback.h); tabs and
   // other control characters measure as the blanks the writers put in their place.
-  if (measurer_->MeasuresControlsAsBlanks() || !HasBlankedControls(text))
-    return measurer_->TextExtent(text, font, pixelsPerInch_);
-  return measurer_->TextExtent(BlankControls(text), font, pixelsPerInch_);
+  if (d_->measurer_->MeasuresControlsAsBlanks() || !HasBlankedControls(text))
+    return d_->measurer_->TextExtent(text, font, d_->pixelsPerInch_);
+  return d_->measurer_->TextExtent(BlankControls(text), font, d_->pixelsPerInch_);
 }
 
 void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TFont& font,
                                               std::vector<int>& advances) {
   // As MeasureText measures: every character with the face that draws it, a tab as far as
   // kTabBlanks blanks and another control character as one.
-  if (measurer_->MeasuresControlsAsBlanks() || !HasBlankedControls(text)) {
-    measurer_->CharAdvances(text, font, pixelsPerInch_, advances);
+  if (d_->measurer_->MeasuresControlsAsBlanks() || !HasBlankedControls(text)) {
+    d_->measurer_->CharAdvances(text, font, d_->pixelsPerInch_, advances);
     return;
   }
   std::u16string shown(text);
@@ -223,43 +381,54 @@ void TgtCustomDocumentEngine::MeasureAdvances(std::u16string_view text, const TF
     if (shown[i] == u'\t') tabs.push_back(i);
     shown[i] = u' ';
   }
-  measurer_->CharAdvances(shown, font, pixelsPerInch_, advances);
+  d_->measurer_->CharAdvances(shown, font, d_->pixelsPerInch_, advances);
   for (std::size_t i : tabs) advances[i] *= kTabBlanks;
 }
 
 double TgtCustomDocumentEngine::TextWidth(std::u16string_view text) {
-  return MeasureText(text, font_).cx / factor_;
+  return MeasureText(text, d_->font_).cx / d_->factor_;
 }
 
 double TgtCustomDocumentEngine::TextHeight(std::u16string_view text) {
-  return MeasureText(text, font_).cy / factor_;
+  return MeasureText(text, d_->font_).cy / d_->factor_;
 }
 
 double TgtCustomDocumentEngine::LineHeight(const TFont& font) { return MeasureText(u"W", font).cy; }
 
+EngineFontMeasure::EngineFontMeasure(TgtCustomDocumentEngine& engine, const TFont& font)
+    : engine_(engine), font_(font) {}
+
+double EngineFontMeasure::width(std::u16string_view text) { return engine_.MeasureText(text, font_).cx; }
+
+void EngineFontMeasure::advances(std::u16string_view text, std::vector<int>& advances) {
+  engine_.MeasureAdvances(text, font_, advances);
+}
+
+double EngineFontMeasure::lineHeight() { return engine_.LineHeight(font_); }
+
 // ---- Document lifecycle ----------------------------------------------------------------
 
 void TgtCustomDocumentEngine::BeginDoc() {
-  if (active_) return;
+  if (d_->active_) return;
   TModalResult result = mrOk;
   if (Preferences().ShowSetupDialog()) {
-    result = setupDialog_ ? setupDialog_->ShowModal(*this) : ExecuteSetupDialog();
+    result = d_->setupDialog_ ? d_->setupDialog_->ShowModal(*this) : ExecuteSetupDialog();
   }
   if (result == mrCancel) {
-    status_ = esCancelled;
+    d_->status_ = esCancelled;
     return;
   }
   FireNotify(OnBeforeBeginDoc);
 
   DiscardOutputFiles();
-  active_ = true;
-  doc_ = std::make_unique<DocumentState>();
-  images_.clear();
-  outputFiles_.clear();
-  doc_->initialState = SaveEngineState();
-  currentPage_ = 0;
-  pageCount_ = 0;
-  inParagraph_ = false;
+  d_->active_ = true;
+  d_->doc_ = std::make_unique<State::DocumentState>();
+  d_->images_.clear();
+  d_->outputFiles_.clear();
+  d_->doc_->initialState = SaveEngineState();
+  d_->currentPage_ = 0;
+  d_->pageCount_ = 0;
+  d_->inParagraph_ = false;
   NewPage();
   try {
     BeginDocument();
@@ -268,74 +437,74 @@ void TgtCustomDocumentEngine::BeginDoc() {
     // that failed is reported with its cause, whatever the writer made of it.
     const std::exception_ptr writeFailure = PendingWriteFailure();
     DiscardOutputFiles();
-    if (active_) TearDown();
-    status_ = esFailed;
+    if (d_->active_) TearDown();
+    d_->status_ = esFailed;
     if (writeFailure) std::rethrow_exception(writeFailure);
     throw;
   }
-  status_ = esBegun;
+  d_->status_ = esBegun;
   FireNotify(OnAfterBeginDoc);
 }
 
 void TgtCustomDocumentEngine::NewPage() {
-  if (!active_) return;
+  if (!d_->active_) return;
   if (TgtPageItem* page = CurrentPage()) {
-    if (currentBand_ == bandBody) {
-      page->CursorY = cursorY_;
+    if (d_->currentBand_ == bandBody) {
+      page->CursorY = d_->cursorY_;
     } else {
-      doc_->bands[currentBand_].CursorY = cursorY_;
+      d_->doc_->bands[d_->currentBand_].CursorY = d_->cursorY_;
     }
     if (Preferences().ProcessAfterEachPage()) {
-      auto& slot = doc_->pages[currentPage_ - 1];
+      auto& slot = d_->doc_->pages[d_->currentPage_ - 1];
       std::unique_ptr<TgtPageItem> rendered = std::move(slot);
-      doc_->items = nullptr;
-      doc_->textItems = nullptr;
-      RenderPage(*rendered, currentPage_);
+      d_->doc_->items = nullptr;
+      d_->doc_->textItems = nullptr;
+      RenderPage(*rendered, d_->currentPage_);
     }
   }
-  ++pageCount_;
-  currentPage_ = pageCount_;
-  auto page = std::make_unique<TgtPageItem>(this, page_);
-  doc_->items = &page->Items;
-  doc_->textItems = &page->TextItems;
-  cursorY_ = page->CursorY;
-  doc_->pages.push_back(std::move(page));
-  currentBand_ = bandBody;
+  ++d_->pageCount_;
+  d_->currentPage_ = d_->pageCount_;
+  auto page = std::make_unique<TgtPageItem>(this, d_->page_);
+  d_->doc_->items = &page->Items;
+  d_->doc_->textItems = &page->TextItems;
+  d_->cursorY_ = page->CursorY;
+  d_->doc_->pages.push_back(std::move(page));
+  d_->currentBand_ = bandBody;
   ComputeRegion();
 }
 
 void TgtCustomDocumentEngine::SetActivePage(int pageNo) {
-  if (!active_ || Preferences().ProcessAfterEachPage()) return;
-  if (pageNo < 1 || pageNo > pageCount_ || !doc_->pages[pageNo - 1]) {
+  if (!d_->active_ || Preferences().ProcessAfterEachPage()) return;
+  if (pageNo < 1 || pageNo > d_->pageCount_ || !d_->doc_->pages[pageNo - 1]) {
     RaiseError(EInvalidPageNumber());
     return;
   }
-  if (currentBand_ != bandBody) EndBand();
-  if (TgtPageItem* page = CurrentPage()) page->CursorY = cursorY_;
-  currentPage_ = pageNo;
-  TgtPageItem& page = *doc_->pages[pageNo - 1];
-  doc_->items = &page.Items;
-  doc_->textItems = &page.TextItems;
-  cursorY_ = page.CursorY;
+  if (d_->currentBand_ != bandBody) EndBand();
+  if (TgtPageItem* page = CurrentPage()) page->CursorY = d_->cursorY_;
+  d_->currentPage_ = pageNo;
+  TgtPageItem& page = *d_->doc_->pages[pageNo - 1];
+  d_->doc_->items = &page.Items;
+  d_->doc_->textItems = &page.TextItems;
+  d_->cursorY_ = page.CursorY;
   ComputeRegion();
 }
 
 void TgtCustomDocumentEngine::EndDoc() {
-  if (!active_) return;
+  if (!d_->active_) return;
   try {
     if (!Preferences().ProcessAfterEachPage()) {
-      for (int p = 1; p <= pageCount_; ++p) {
-        std::unique_ptr<TgtPageItem> page = std::move(doc_->pages[p - 1]);
+      for (int p = 1; p <= d_->pageCount_; ++p) {
+        std::unique_ptr<TgtPageItem> page = std::move(d_->doc_->pages[p - 1]);
         if (page) RenderPage(*page, p);
       }
-    } else if (pageCount_ > 0) {
-      std::unique_ptr<TgtPageItem> page = std::move(doc_->pages[pageCount_ - 1]);
-      if (page) RenderPage(*page, pageCount_);
+    } else if (d_->pageCount_ > 0) {
+      std::unique_ptr<TgtPageItem> page = std::move(d_->doc_->pages[d_->pageCount_ - 1]);
+      if (page) RenderPage(*page, d_->pageCount_);
     }
-    doc_->items = nullptr;
-    doc_->textItems = nullptr;
+    d_->doc_->items = nullptr;
+    d_->doc_->textItems = nullptr;
     FireNotify(OnBeforeEndDoc);
-    doc_->pages.clear();
+    d_->doc_->pages.clear();
     EndDocument();
     CommitOutputFiles();
     FireNotify(OnAfterEndDoc);
@@ -344,45 +513,46 @@ void TgtCustomDocumentEngine::EndDoc() {
     // the engine ready for another document. A write that failed (a full disk) is reported
     // with its cause, whatever the writer's stream made of it.
     const std::exception_ptr writeFailure = PendingWriteFailure();
-    renderingPage_ = nullptr;
+    d_->renderingPage_ = nullptr;
     DiscardOutputFiles();
     TearDown();
-    status_ = esFailed;
+    d_->status_ = esFailed;
     if (writeFailure) std::rethrow_exception(writeFailure);
     throw;
   }
-  if (Preferences().OpenAfterCreate() && !outputFiles_.empty() && launcher_) {
-    launcher_->Open(outputFiles_.front());
+  if (Preferences().OpenAfterCreate() && !d_->outputFiles_.empty() && d_->launcher_) {
+    d_->launcher_->Open(d_->outputFiles_.front());
   }
   TearDown();
-  status_ = esEnded;
+  d_->status_ = esEnded;
 }
 
 void TgtCustomDocumentEngine::TearDown() {
-  if (doc_ && doc_->initialState >= 0 && doc_->initialState < static_cast<int>(doc_->states.size())) {
-    const TgtEngineState& s = doc_->states[doc_->initialState];
-    font_.Assign(s.Font);
-    brush_.Assign(s.Brush);
-    pen_.Assign(s.Pen);
-    imageSettings_.Assign(s.ImageSettings);
-    textFormatting_.Assign(s.TextFormatting);
-    tableSettings_.Assign(s.TableSettings);
-    page_.Assign(s.Page);
-    textEffects_.Assign(s.TextEffects);
+  if (d_->doc_ && d_->doc_->initialState >= 0 &&
+      d_->doc_->initialState < static_cast<int>(d_->doc_->states.size())) {
+    const TgtEngineState& s = d_->doc_->states[d_->doc_->initialState];
+    d_->font_.Assign(s.Font);
+    d_->brush_.Assign(s.Brush);
+    d_->pen_.Assign(s.Pen);
+    d_->imageSettings_.Assign(s.ImageSettings);
+    d_->textFormatting_.Assign(s.TextFormatting);
+    d_->tableSettings_.Assign(s.TableSettings);
+    d_->page_.Assign(s.Page);
+    d_->textEffects_.Assign(s.TextEffects);
   }
   DiscardOutputFiles();
-  images_.clear();
-  doc_.reset();
-  renderingPage_ = nullptr;
-  currentPage_ = 0;
-  pageCount_ = 0;
-  textRotation_ = 0;
-  textOption_ = 0;
-  cursorY_ = 0;
-  currentBand_ = bandBody;
-  bandBeingRendered_ = bandBody;
-  inParagraph_ = false;
-  active_ = false;
+  d_->images_.clear();
+  d_->doc_.reset();
+  d_->renderingPage_ = nullptr;
+  d_->currentPage_ = 0;
+  d_->pageCount_ = 0;
+  d_->textRotation_ = 0;
+  d_->textOption_ = 0;
+  d_->cursorY_ = 0;
+  d_->currentBand_ = bandBody;
+  d_->bandBeingRendered_ = bandBody;
+  d_->inParagraph_ = false;
+  d_->active_ = false;
 }
 
 std::unique_ptr<std::ostream> TgtCustomDocumentEngine::CreateOutputFile(const std::string& name) {
@@ -399,11 +569,11 @@ std::unique_ptr<std::ostream> TgtCustomDocumentEngine::CreateOutputFile(const st
       throw EFileCreateError();
     }
     auto stream = file->OpenStream();
-    pendingOutputs_.push_back(std::move(file));
+    d_->pendingOutputs_.push_back(std::move(file));
     AddOutputFile(fullName);
     return stream;
   } catch (...) {
-    status_ = esFailed;
+    d_->status_ = esFailed;
     DiscardOutputFiles();
     TearDown();
     throw;
@@ -411,7 +581,7 @@ std::unique_ptr<std::ostream> TgtCustomDocumentEngine::CreateOutputFile(const st
 }
 
 void TgtCustomDocumentEngine::CommitOutputFiles() {
-  for (auto& file : pendingOutputs_) {
+  for (auto& file : d_->pendingOutputs_) {
     try {
       file->Commit();
     } catch (const EOutputFileError& e) {
@@ -420,11 +590,11 @@ void TgtCustomDocumentEngine::CommitOutputFiles() {
       throw EFileCreateError();
     }
   }
-  pendingOutputs_.clear();
+  d_->pendingOutputs_.clear();
 }
 
 std::exception_ptr TgtCustomDocumentEngine::PendingWriteFailure() const {
-  for (const auto& file : pendingOutputs_) {
+  for (const auto& file : d_->pendingOutputs_) {
     if (const int cause = file->WriteError()) {
       return std::make_exception_ptr(EFileCreateError(file->Name().string(), std::strerror(cause)));
     }
@@ -433,45 +603,46 @@ std::exception_ptr TgtCustomDocumentEngine::PendingWriteFailure() const {
 }
 
 void TgtCustomDocumentEngine::DiscardOutputFiles() noexcept {
-  for (auto& file : pendingOutputs_) file->Discard();
-  pendingOutputs_.clear();
+  for (auto& file : d_->pendingOutputs_) file->Discard();
+  d_->pendingOutputs_.clear();
 }
 
 void TgtCustomDocumentEngine::AddOutputFile(const std::string& fullName) {
-  if (std::find(outputFiles_.begin(), outputFiles_.end(), fullName) == outputFiles_.end()) {
-    outputFiles_.push_back(fullName);
+  if (std::find(d_->outputFiles_.begin(), d_->outputFiles_.end(), fullName) == d_->outputFiles_.end()) {
+    d_->outputFiles_.push_back(fullName);
   }
 }
 
 // ---- Engine states -----------------------------------------------------------------------
 
 int TgtCustomDocumentEngine::SaveEngineState() {
-  if (!active_) return -1;
-  doc_->states.push_back(TgtEngineState{font_, brush_, pen_, imageSettings_, textFormatting_, tableSettings_,
-                                        page_, textEffects_});
-  return static_cast<int>(doc_->states.size()) - 1;
+  if (!d_->active_) return -1;
+  d_->doc_->states.push_back(TgtEngineState{d_->font_, d_->brush_, d_->pen_, d_->imageSettings_,
+                                            d_->textFormatting_, d_->tableSettings_, d_->page_,
+                                            d_->textEffects_});
+  return static_cast<int>(d_->doc_->states.size()) - 1;
 }
 
 void TgtCustomDocumentEngine::RestoreEngineState(int index) {
-  const int count = doc_ ? static_cast<int>(doc_->states.size()) : 0;
+  const int count = d_->doc_ ? static_cast<int>(d_->doc_->states.size()) : 0;
   if (index == -1) index = count - 1;
   if (index < 0 || index >= count) {
     RaiseError(EInvalidEngineState());
     return;
   }
-  const TgtEngineState& s = doc_->states[index];
-  font_.Assign(s.Font);
-  brush_.Assign(s.Brush);
-  pen_.Assign(s.Pen);
-  imageSettings_.Assign(s.ImageSettings);
-  textFormatting_.Assign(s.TextFormatting);
-  tableSettings_.Assign(s.TableSettings);
-  page_.Assign(s.Page);
-  textEffects_.Assign(s.TextEffects);
+  const TgtEngineState& s = d_->doc_->states[index];
+  d_->font_.Assign(s.Font);
+  d_->brush_.Assign(s.Brush);
+  d_->pen_.Assign(s.Pen);
+  d_->imageSettings_.Assign(s.ImageSettings);
+  d_->textFormatting_.Assign(s.TextFormatting);
+  d_->tableSettings_.Assign(s.TableSettings);
+  d_->page_.Assign(s.Page);
+  d_->textEffects_.Assign(s.TextEffects);
 }
 
 void TgtCustomDocumentEngine::ClearEngineStates() {
-  if (doc_) doc_->states.clear();
+  if (d_->doc_) d_->doc_->states.clear();
 }
 
 // ---- Bands and the region ----------------------------------------------------------------
@@ -484,56 +655,56 @@ void TgtCustomDocumentEngine::ComputeRegion() {
   const double top = p.TopMarginPx();
   const double right = w - p.RightMarginPx();
   const double bottom = h - p.BottomMarginPx();
-  switch (referencePoint_) {
+  switch (d_->referencePoint_) {
     case rpPage:
-      region_ = {0, 0, right, bottom};
+      d_->region_ = {0, 0, right, bottom};
       return;
     case rpMargin:
-      region_ = {left, top, right, bottom};
+      d_->region_ = {left, top, right, bottom};
       return;
     case rpBand:
       break;
   }
-  switch (currentBand_) {
+  switch (d_->currentBand_) {
     case bandBody:
-      region_ = {left, top + p.HeaderHeightPx(), right, bottom - p.FooterHeightPx()};
+      d_->region_ = {left, top + p.HeaderHeightPx(), right, bottom - p.FooterHeightPx()};
       return;
     case bandHeader:
-      region_ = {left, top, right, top + p.HeaderHeightPx()};
+      d_->region_ = {left, top, right, top + p.HeaderHeightPx()};
       return;
     case bandFooter:
-      region_ = {left, bottom - p.FooterHeightPx(), right, bottom};
+      d_->region_ = {left, bottom - p.FooterHeightPx(), right, bottom};
       return;
     default:
-      region_ = {left, top, right, bottom};
+      d_->region_ = {left, top, right, bottom};
       return;
   }
 }
 
 void TgtCustomDocumentEngine::SelectBand(TgtBand band) {
-  if (!active_) return;
-  if (currentBand_ == bandBody) {
-    if (TgtPageItem* page = CurrentPage()) page->CursorY = cursorY_;
+  if (!d_->active_) return;
+  if (d_->currentBand_ == bandBody) {
+    if (TgtPageItem* page = CurrentPage()) page->CursorY = d_->cursorY_;
   } else {
-    doc_->bands[currentBand_].CursorY = cursorY_;
+    d_->doc_->bands[d_->currentBand_].CursorY = d_->cursorY_;
   }
-  currentBand_ = band;
-  TgtBandItem& container = doc_->bands[band];
-  doc_->items = &container.Items;
-  doc_->textItems = &container.TextItems;
-  cursorY_ = container.CursorY;
+  d_->currentBand_ = band;
+  TgtBandItem& container = d_->doc_->bands[band];
+  d_->doc_->items = &container.Items;
+  d_->doc_->textItems = &container.TextItems;
+  d_->cursorY_ = container.CursorY;
   ComputeRegion();
 }
 
 void TgtCustomDocumentEngine::EndBand() {
-  if (!active_ || currentBand_ == bandBody) return;
-  doc_->bands[currentBand_].CursorY = cursorY_;
-  currentBand_ = bandBody;
+  if (!d_->active_ || d_->currentBand_ == bandBody) return;
+  d_->doc_->bands[d_->currentBand_].CursorY = d_->cursorY_;
+  d_->currentBand_ = bandBody;
   TgtPageItem* page = CurrentPage();
   if (page) {
-    doc_->items = &page->Items;
-    doc_->textItems = &page->TextItems;
-    cursorY_ = page->CursorY;
+    d_->doc_->items = &page->Items;
+    d_->doc_->textItems = &page->TextItems;
+    d_->cursorY_ = page->CursorY;
   }
   ComputeRegion();
 }
@@ -541,15 +712,16 @@ void TgtCustomDocumentEngine::EndBand() {
 // ---- Recording ---------------------------------------------------------------------------
 
 bool TgtCustomDocumentEngine::CanRecord(TgtCapabilities cap, TgtRenderItem kind) const {
-  return active_ && (capabilities_ & cap) != 0 && itemsToRender_.Contains(kind) && doc_->items != nullptr;
+  return d_->active_ && (d_->capabilities_ & cap) != 0 && d_->itemsToRender_.Contains(kind) &&
+         d_->doc_->items != nullptr;
 }
 
 void TgtCustomDocumentEngine::AddItem(std::unique_ptr<TgtDocumentItem> item) {
-  if (separateText_ && item->ItemClass() == TgtItemClass::Text) {
-    doc_->textItems->emplace_back(static_cast<TgtTextItem*>(item.release()));
+  if (d_->separateText_ && item->ItemClass() == TgtItemClass::Text) {
+    d_->doc_->textItems->emplace_back(static_cast<TgtTextItem*>(item.release()));
     return;
   }
-  doc_->items->push_back(std::move(item));
+  d_->doc_->items->push_back(std::move(item));
 }
 
 std::unique_ptr<TgtTextItem> TgtCustomDocumentEngine::MakeTextItem(double x, double y,
@@ -558,26 +730,27 @@ std::unique_ptr<TgtTextItem> TgtCustomDocumentEngine::MakeTextItem(double x, dou
   item->X = x;
   item->Y = y;
   item->Lines.push_back(std::move(text));
-  item->Rotation = textRotation_;
-  item->Font = font_;
-  item->Brush = brush_;
-  item->TextEffects = textEffects_;
-  item->TextOption = static_cast<std::uint8_t>(textOption_);
+  item->Rotation = d_->textRotation_;
+  item->Font = d_->font_;
+  item->Brush = d_->brush_;
+  item->TextEffects = d_->textEffects_;
+  item->TextOption = static_cast<std::uint8_t>(d_->textOption_);
   return item;
 }
 
 void TgtCustomDocumentEngine::TextOut(double x, double y, std::u16string_view text) {
   if (!CanRecord(capText, irText)) return;
-  const double px = x * factor_ + region_.Left;
-  const double py = y * factor_ + region_.Top;
-  if (px < region_.Left || px >= region_.Right || py < region_.Top || py >= region_.Bottom) return;
+  const double px = x * d_->factor_ + d_->region_.Left;
+  const double py = y * d_->factor_ + d_->region_.Top;
+  if (px < d_->region_.Left || px >= d_->region_.Right || py < d_->region_.Top || py >= d_->region_.Bottom)
+    return;
   AddItem(MakeTextItem(px, py, std::u16string(text)));
 }
 
 void TgtCustomDocumentEngine::StackedTextOut(std::u16string_view text, bool forward, double x, double y) {
   if (!CanRecord(capText, irText)) return;
   const double step = TextHeight(text);
-  const double angle = textRotation_ * kPi / 180.0;
+  const double angle = d_->textRotation_ * kPi / 180.0;
   const double dx = std::sin(angle) * step;
   const double dy = std::cos(angle) * step;
   for (char16_t c : text) {
@@ -589,97 +762,97 @@ void TgtCustomDocumentEngine::StackedTextOut(std::u16string_view text, bool forw
 
 void TgtCustomDocumentEngine::TextRect(const TgtRect& rect, double x, double y, std::u16string_view text) {
   if (!CanRecord(capText, irText)) return;
-  const double px = x * factor_ + region_.Left;
-  const double py = y * factor_ + region_.Top;
-  if (px < region_.Left || px >= region_.Right || py < region_.Top || py >= region_.Bottom) return;
+  const double px = x * d_->factor_ + d_->region_.Left;
+  const double py = y * d_->factor_ + d_->region_.Top;
+  if (px < d_->region_.Left || px >= d_->region_.Right || py < d_->region_.Top || py >= d_->region_.Bottom)
+    return;
   auto item = MakeTextItem(px, py, std::u16string(text));
   item->Clipped = true;
-  item->ClipRect = InRegion(rect, factor_, region_);
+  item->ClipRect = InRegion(rect, d_->factor_, d_->region_);
   AddItem(std::move(item));
 }
 
 void TgtCustomDocumentEngine::TextBox(const TgtRect& rect, std::u16string_view text,
                                       std::uint8_t horzAlignment, std::uint8_t vertAlignment) {
   if (!CanRecord(capText, irText)) return;
-  const double px = rect.Left * factor_ + region_.Left;
-  const double py = rect.Top * factor_ + region_.Top;
-  if (px < region_.Left || px >= region_.Right || py < region_.Top || py >= region_.Bottom) return;
+  const double px = rect.Left * d_->factor_ + d_->region_.Left;
+  const double py = rect.Top * d_->factor_ + d_->region_.Top;
+  if (px < d_->region_.Left || px >= d_->region_.Right || py < d_->region_.Top || py >= d_->region_.Bottom)
+    return;
   auto item = std::make_unique<TgtTextBoxItem>();
   item->X = px;
   item->Y = py;
   item->Lines.emplace_back(text);
-  item->Rotation = textRotation_;
-  item->Font = font_;
-  item->Brush = brush_;
-  item->TextEffects = textEffects_;
-  item->TextOption = static_cast<std::uint8_t>(textOption_);
-  item->BoxWidth = (rect.Right - rect.Left) * factor_;
-  item->BoxHeight = (rect.Bottom - rect.Top) * factor_;
-  item->Frame = frame_;
+  item->Rotation = d_->textRotation_;
+  item->Font = d_->font_;
+  item->Brush = d_->brush_;
+  item->TextEffects = d_->textEffects_;
+  item->TextOption = static_cast<std::uint8_t>(d_->textOption_);
+  item->BoxWidth = (rect.Right - rect.Left) * d_->factor_;
+  item->BoxHeight = (rect.Bottom - rect.Top) * d_->factor_;
+  item->Frame = d_->frame_;
   item->HorzAlignment = horzAlignment;
   item->VertAlignment = vertAlignment;
-  item->Pen = pen_;
+  item->Pen = d_->pen_;
   AddItem(std::move(item));
 }
 
 void TgtCustomDocumentEngine::SetTextRotation(int angle) {
   angle %= 360;
   if (angle < 0) angle += 360;
-  textRotation_ = angle;
+  d_->textRotation_ = angle;
 }
 
 // ---- Paragraphs --------------------------------------------------------------------------
 
 std::unique_ptr<TgtParagraphItem> TgtCustomDocumentEngine::MakeParagraph(double y, double height) {
   auto item = std::make_unique<TgtParagraphItem>();
-  item->X = region_.Left;
+  item->X = d_->region_.Left;
   item->Y = y;
-  item->Width =
-      region_.Right - region_.Left - textFormatting_.RightIndentPx() - textFormatting_.LeftIndentPx();
+  item->Width = d_->region_.Right - d_->region_.Left - d_->textFormatting_.RightIndentPx() -
+                d_->textFormatting_.LeftIndentPx();
   item->Height = height;
-  item->Font = font_;
-  item->Brush = brush_;
-  item->TextFormatting.Assign(textFormatting_);
+  item->Font = d_->font_;
+  item->Brush = d_->brush_;
+  item->TextFormatting.Assign(d_->textFormatting_);
   item->TextFormatting.SetUnitFactor(1.0);
-  item->TextEffects = textEffects_;
+  item->TextEffects = d_->textEffects_;
   return item;
 }
 
 void TgtCustomDocumentEngine::BeginPara() {
-  if (!active_ || !doc_->items) return;
-  if (inParagraph_) EndPara();  // an open paragraph is closed, not dropped
-  cursorY_ += textFormatting_.BeforeSpacePx();
-  const double y = region_.Top + cursorY_;
-  const double x = region_.Left;
-  if (x < region_.Left || x >= region_.Right || y < region_.Top || y >= region_.Bottom) return;
-  inParagraph_ = true;
-  doc_->paragraph = MakeParagraph(y, region_.Bottom - y);
-  doc_->continuations.clear();
-  doc_->pending.clear();
+  if (!d_->active_ || !d_->doc_->items) return;
+  if (d_->inParagraph_) EndPara();  // an open paragraph is closed, not dropped
+  d_->cursorY_ += d_->textFormatting_.BeforeSpacePx();
+  const double y = d_->region_.Top + d_->cursorY_;
+  const double x = d_->region_.Left;
+  if (x < d_->region_.Left || x >= d_->region_.Right || y < d_->region_.Top || y >= d_->region_.Bottom)
+    return;
+  d_->inParagraph_ = true;
+  d_->doc_->paragraph = MakeParagraph(y, d_->region_.Bottom - y);
+  d_->doc_->continuations.clear();
+  d_->doc_->pending.clear();
 }
 
-double TgtCustomDocumentEngine::ParagraphUsedHeight(const TgtParagraphItem& item) {
-  return static_cast<double>(item.Lines.size()) * LineHeight(item.Font) * item.TextFormatting.LineSpacing();
+namespace {
+
+ParagraphBox boxOf(const TgtParagraphItem& item) {
+  return {item.Width, item.TextFormatting.FirstLineIndentPx(), item.Height,
+          item.TextFormatting.LineSpacing()};
 }
 
-void TgtCustomDocumentEngine::FlowIntoParagraph(TgtParagraphItem& target, std::u16string_view text) {
-  const double fli = target.TextFormatting.FirstLineIndentPx();
-  WrapText(text, target.Lines, target.Width - fli, target.Width, target.Font);
+// The height of a paragraph's lines.
+double usedHeight(TgtCustomDocumentEngine& engine, const TgtParagraphItem& item) {
+  EngineFontMeasure font(engine, item.Font);
+  return linesHeight(item.Lines.size(), item.TextFormatting.LineSpacing(), font);
 }
 
-std::size_t TgtCustomDocumentEngine::OverflowingLines(const TgtParagraphItem& item, std::size_t lineCount) {
-  const double spacing = item.TextFormatting.LineSpacing();
-  const double room = item.Height - static_cast<double>(lineCount) * LineHeight(item.Font) * spacing;
-  const double step = LineHeight(item.Font) * spacing;
-  const double stepNow = LineHeight(font_) * spacing;
-  std::size_t move = stepNow > 0 ? static_cast<std::size_t>(std::ceil(-room / stepNow)) + 1 : lineCount;
-  // At least as many lines as the overflow needs in the paragraph's own font.
-  move = std::max(move, static_cast<std::size_t>(std::ceil(-room / step - 1e-9)));
-  return std::min(move, lineCount);
-}
+}  // namespace
 
 double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
-  if (!active_ || !(capabilities_ & capText) || !itemsToRender_.Contains(irText) || !inParagraph_) return 0;
+  if (!d_->active_ || !(d_->capabilities_ & capText) || !d_->itemsToRender_.Contains(irText) ||
+      !d_->inParagraph_)
+    return 0;
   std::u16string replaced;  // the text with its variables filled in, when it has any
   std::u16string_view substituted = text;
   if (HoldsVariableMark(text)) {
@@ -687,389 +860,57 @@ double TgtCustomDocumentEngine::WriteParaText(std::u16string_view text) {
     substituted = replaced;
   }
   TgtParagraphItem* target =
-      doc_->continuations.empty() ? doc_->paragraph.get() : doc_->continuations.back().get();
-  FlowIntoParagraph(*target, substituted);
-  double room = target->Height - ParagraphUsedHeight(*target);
+      d_->doc_->continuations.empty() ? d_->doc_->paragraph.get() : d_->doc_->continuations.back().get();
+  EngineFontMeasure targetFont(*this, target->Font);
+  const ParagraphBox box = boxOf(*target);
+  wrapText(substituted, target->Lines, box.width - box.firstLineIndent, box.width, targetFont);
+  const double room = roomLeft(box, target->Lines.size(), targetFont);
+  if (room >= 0) return room / d_->factor_;
 
-  // Overflow moves the last lines into continuation paragraphs at the top of the same band
-  // region on the following pages: the moved lines are joined (each trimmed) and wrapped again
-  // into the continuation. A region too low for one line gets no continuations, and the number
-  // of rounds is bounded by the amount of text, so this always ends.
-  //
-  // The joined text is built once. A continuation that certainly overflows keeps only its first
-  // lines and the rest of the joined text is carried forward to the next one, instead of being
-  // wrapped to its end, joined and wrapped again on every page: that keeps a long text linear.
-  const double regionHeight = region_.Bottom - region_.Top;
-  std::size_t rounds = substituted.size() + target->Lines.size() + 4;
-  std::u16string carried;  // the joined text of the lines moved out of the last full paragraph
-  std::size_t from = 0;    // where the text still to place begins in it
-  bool carrying = false;   // the target already gave its overflowing lines up to `carried`
-  std::vector<std::size_t> starts;
-  // A stretch of `carried` known to hold no word separator: a word longer than a page is then
-  // not scanned to its end again on every page.
-  std::pair<std::size_t, std::size_t> separators{1, 0};
-  while (room < 0 && rounds-- > 0) {
-    if (!carrying) {
-      const double step = LineHeight(target->Font) * target->TextFormatting.LineSpacing();
-      if (step <= 0 || regionHeight < step || target->Lines.empty()) break;
-      const std::size_t move = OverflowingLines(*target, target->Lines.size());
-      const std::size_t first = target->Lines.size() - move;
-      std::size_t length = 0;
-      for (std::size_t i = first; i < target->Lines.size(); ++i) length += target->Lines[i].size() + 1;
-      carried.clear();
-      carried.reserve(length);
-      for (std::size_t i = first; i < target->Lines.size(); ++i) {
-        const std::u16string& line = target->Lines[i];
-        // A blank that ended or began a moved line is kept, so the words on either side stay
-        // apart (a word that filled its line to the last pixel left its blank to the next line).
-        const std::u16string_view trimmed = Trim(line);
-        if (i > first && !trimmed.empty() && line.front() == u' ' && !carried.empty() &&
-            carried.back() != u' ') {
-          carried += u' ';
-        }
-        carried.append(trimmed);
-        if (i + 1 < target->Lines.size() && !line.empty() && IsBlankOrControl(line.back()) &&
-            !carried.empty() && carried.back() != u' ') {
-          carried += u' ';
-        }
-      }
-      target->Lines.resize(first);
-      from = 0;
-      separators = {1, 0};  // nothing known of the new text
-    }
-
-    auto continuation = MakeParagraph(region_.Top, regionHeight);
-    const double fli = continuation->TextFormatting.FirstLineIndentPx();
-    const double step = LineHeight(continuation->Font) * continuation->TextFormatting.LineSpacing();
-    // Lines that certainly overflow the continuation: the first count whose height exceeds it.
-    std::size_t overflowAt = 0;
-    const bool nextRoundRuns = rounds > 0 && step > 0 && regionHeight >= step;
-    if (nextRoundRuns) {
-      overflowAt = static_cast<std::size_t>(std::max(0.0, std::floor(regionHeight / step)));
-      while (continuation->Height - static_cast<double>(overflowAt) * LineHeight(continuation->Font) *
-                                        continuation->TextFormatting.LineSpacing() >=
-             0) {
-        ++overflowAt;
-      }
-    }
-    carrying = false;
-    starts.clear();
-    const std::size_t stop = nextRoundRuns ? overflowAt : static_cast<std::size_t>(-1);
-    const std::size_t stoppedAt =
-        WrapFrom(carried, from, continuation->Lines, continuation->Width - fli, continuation->Width,
-                 continuation->Font, stop, &starts, &separators);
-    if (stoppedAt < carried.size()) {
-      // At least overflowAt + 1 lines: how many stay must not depend on how many more follow.
-      const std::size_t least = overflowAt + 1;
-      const std::size_t most = least + (carried.size() - stoppedAt);
-      auto kept = [&](std::size_t lines) { return lines - OverflowingLines(*continuation, lines); };
-      const std::size_t keep = kept(least);
-      bool steady = keep < starts.size();
-      for (std::size_t extra = 1; steady && least + extra <= most;
-           extra = extra < 8 ? extra + 1 : extra * 2) {
-        steady = kept(least + extra) == keep;
-      }
-      steady = steady && kept(most) == keep;
-      if (steady) {
-        from = starts[keep];
-        // The moved lines are trimmed when joined: the first one's start and the last one's end.
-        while (from < carried.size() && IsBlankOrControl(carried[from])) ++from;
-        while (carried.size() > from && IsBlankOrControl(carried.back())) carried.pop_back();
-        continuation->Lines.resize(keep);
-        carrying = true;
-        room = -1;  // it overflows: the next round continues from `from`
-      } else {
-        // Rare: the count kept varies with the total. Wrap it all, as without carrying.
-        continuation->Lines.clear();
-        WrapFrom(carried, from, continuation->Lines, continuation->Width - fli, continuation->Width,
-                 continuation->Font, static_cast<std::size_t>(-1), nullptr, &separators);
-      }
-    }
-    if (!carrying) room = continuation->Height - ParagraphUsedHeight(*continuation);
-    doc_->continuations.push_back(std::move(continuation));
-    doc_->pending.push_back(1);
-    target = doc_->continuations.back().get();
+  // Overflow goes into continuation paragraphs at the top of the same band region on the
+  // following pages; EndPara puts each on its page.
+  const double regionHeight = d_->region_.Bottom - d_->region_.Top;
+  const auto next = [&] { return MakeParagraph(d_->region_.Top, regionHeight); };
+  const std::unique_ptr<TgtParagraphItem> model = next();
+  EngineFontMeasure nextFont(*this, model->Font);
+  Overflow overflow = layOutOverflow(target->Lines, box, targetFont, room, boxOf(*model), nextFont,
+                                     substituted.size() + target->Lines.size() + 4);
+  for (TgtTextLines& lines : overflow.continuations) {
+    auto continuation = next();
+    continuation->Lines = std::move(lines);
+    d_->doc_->continuations.push_back(std::move(continuation));
+    d_->doc_->pending.push_back(1);
   }
-  return room / factor_;
+  return overflow.room / d_->factor_;
 }
 
 void TgtCustomDocumentEngine::EndPara() {
-  if (!active_ || !inParagraph_) return;
-  inParagraph_ = false;
-  std::unique_ptr<TgtParagraphItem> paragraph = std::move(doc_->paragraph);
-  if (!doc_->items) {
+  if (!d_->active_ || !d_->inParagraph_) return;
+  d_->inParagraph_ = false;
+  std::unique_ptr<TgtParagraphItem> paragraph = std::move(d_->doc_->paragraph);
+  if (!d_->doc_->items) {
     // The page it was begun on failed to render in NewPage and is gone: nothing to store into.
-    doc_->continuations.clear();
-    doc_->pending.clear();
+    d_->doc_->continuations.clear();
+    d_->doc_->pending.clear();
     return;
   }
-  paragraph->Height = ParagraphUsedHeight(*paragraph);
-  cursorY_ += paragraph->Height;
-  doc_->items->push_back(std::move(paragraph));
-  auto continuations = std::move(doc_->continuations);
-  doc_->continuations.clear();
-  doc_->pending.clear();
+  paragraph->Height = usedHeight(*this, *paragraph);
+  d_->cursorY_ += paragraph->Height;
+  d_->doc_->items->push_back(std::move(paragraph));
+  auto continuations = std::move(d_->doc_->continuations);
+  d_->doc_->continuations.clear();
+  d_->doc_->pending.clear();
   for (auto& continuation : continuations) {
     NewPage();
-    continuation->Height = ParagraphUsedHeight(*continuation);
-    cursorY_ = continuation->Height;
-    doc_->items->push_back(std::move(continuation));
+    continuation->Height = usedHeight(*this, *continuation);
+    d_->cursorY_ = continuation->Height;
+    d_->doc_->items->push_back(std::move(continuation));
   }
 }
 
-void TgtCustomDocumentEngine::WrapText(std::u16string_view text, TgtTextLines& lines, double firstLineWidth,
-                                       double lineWidth, const TFont& font) {
-  WrapFrom(text, 0, lines, firstLineWidth, lineWidth, font, static_cast<std::size_t>(-1), nullptr, nullptr);
-}
-
-std::size_t TgtCustomDocumentEngine::WrapFrom(std::u16string_view text, std::size_t from, TgtTextLines& lines,
-                                              double firstLineWidth, double lineWidth, const TFont& font,
-                                              std::size_t stopAtLine, std::vector<std::size_t>* lineStarts,
-                                              std::pair<std::size_t, std::size_t>* separators) {
-  const std::size_t n = text.size();
-  if (lineWidth <= 0) return n;
-  // A line is given room for about as much text as the one before it (the first for up to 128
-  // characters), so that appending its words seldom moves it.
-  if (lines.empty()) {
-    lines.emplace_back();
-    lines.back().reserve(std::min<std::size_t>(n - std::min(from, n), 128));
-    if (lineStarts) lineStarts->push_back(from);
-  }
-  auto available = [&]() { return lines.size() < 2 ? firstLineWidth : lineWidth; };
-  double room = available() - MeasureText(lines.back(), font).cx;
-  // A new line for the text from `at` on; false when the wrap stops in front of it.
-  auto startLine = [&](std::size_t at) {
-    if (lines.size() == stopAtLine) return false;
-    const std::size_t previous = lines.back().size();
-    lines.emplace_back();
-    lines.back().reserve(std::min(n - std::min(at, n), previous + 16));
-    if (lineStarts) lineStarts->push_back(at);
-    return true;
-  };
-  auto isSeparator = [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == 0; };
-  auto isHigh = [](char16_t c) { return c >= 0xD800 && c < 0xDC00; };
-  auto isLow = [](char16_t c) { return c >= 0xDC00 && c < 0xE000; };
-  // Every character is measured once; widths of words and their parts are sums of advances.
-  // The advances of text[from, measured) are kept, measured ahead in growing pieces as the
-  // wrap needs them: one call per few hundred characters instead of one per word, and a
-  // wrap that stops early (a page full) has measured at most about twice what it placed.
-  // Advances do not depend on their neighbours, except that a surrogate pair is measured whole.
-  std::vector<int> textAdvances;
-  std::vector<int> piece;
-  std::vector<int> single;
-  const std::size_t base = from;
-  auto measureMore = [&](std::size_t to) {
-    while (base + textAdvances.size() < to) {
-      const std::size_t at = base + textAdvances.size();
-      std::size_t upTo = std::min(n, std::max(to, at + std::max<std::size_t>(textAdvances.size(), 256)));
-      if (upTo < n && isHigh(text[upTo - 1]) && isLow(text[upTo])) ++upTo;  // a pair stays whole
-      MeasureAdvances(text.substr(at, upTo - at), font, piece);
-      textAdvances.insert(textAdvances.end(), piece.begin(), piece.end());
-    }
-  };
-  auto measureTo = [&](std::size_t to) {  // text[base, to) measured afterwards
-    if (base + textAdvances.size() < to) measureMore(to);
-  };
-  // Half of a surrogate pair on a line of its own, as MeasureText measures it there.
-  auto loneHalf = [&](char16_t half) -> long long {
-    MeasureAdvances(std::u16string_view(&half, 1), font, single);
-    return single.empty() ? 0 : single[0];
-  };
-
-  std::size_t i = from;
-  while (i < n) {
-    // A word runs to the next separator; a separator at its start belongs to it (so a second
-    // blank stays in the text). The trailing blank is part of the word, CR / LF / NUL are not;
-    // a NUL that starts a word is dropped. So the word is text[start, end).
-    std::size_t j = i;
-    if (text[j] == u' ' || text[j] == 0) ++j;
-    if (j < n && (text[j] == u'\r' || text[j] == u'\n') && j == i) {
-      // a line break directly at the start: an empty word that ends the line
-    } else if (separators && separators->first <= j && j <= separators->second) {
-      j = separators->second;  // scanned before: no separator up to there
-    } else {
-      const std::size_t from = j;
-      while (j < n && !isSeparator(text[j])) ++j;
-      if (separators) *separators = {from, j};
-    }
-    const std::size_t start = text[i] == 0 ? i + 1 : i;
-    std::size_t end = j;
-    bool lineBreak = false;
-    std::size_t next = j;
-    if (j < n) {
-      if (text[j] == u' ') {
-        end = j + 1;
-        next = j + 1;
-      } else if (text[j] == u'\r' || text[j] == u'\n') {
-        lineBreak = true;
-        next = j + 1;
-        if (text[j] == u'\r' && next < n && text[next] == u'\n') ++next;
-      } else {
-        next = j + 1;  // NUL
-      }
-    }
-    const std::u16string_view word = text.substr(start, end - start);
-    // The word's advances are measured as far as the decisions below need them: a word far
-    // longer than a line costs the lines it fills on this page, not its whole length on every
-    // page it is continued on.
-    auto advance = [&](std::size_t k) {
-      measureTo(start + k + 1);
-      return static_cast<long long>(textAdvances[start + k - base]);
-    };
-    // The common case first: a word of line size that fits where the line stands.
-    bool placed = false;
-    if (word.size() <= 1024) {
-      measureTo(end);
-      const int* a = textAdvances.data() + (start - base);
-      long long sum = 0;
-      int bits = 0;  // negative if an advance is; otherwise zero only if every advance is
-      for (std::size_t k = 0; k < word.size(); ++k) {
-        sum += a[k];
-        bits |= a[k];
-      }
-      if (bits >= 0 && (bits == 0 || static_cast<double>(sum) <= room)) {
-        if (bits > 0) {  // a word of zero width is skipped
-          lines.back().append(word);
-          room -= static_cast<double>(sum);
-        }
-        placed = true;
-      }
-    }
-    // The width of word[from, end), plus `extra`, when it is at most `limit`.
-    auto widthWithin = [&](std::size_t from, long long extra, double limit) -> std::optional<long long> {
-      long long sum = extra;
-      if (static_cast<double>(sum) > limit) return std::nullopt;
-      for (std::size_t k = from; k < word.size(); ++k) {
-        sum += advance(k);
-        if (static_cast<double>(sum) > limit) return std::nullopt;
-      }
-      return sum;
-    };
-    if (!placed) {
-      bool visible = false;  // a word of zero width is skipped
-      for (std::size_t k = 0; k < word.size() && !visible; ++k) visible = advance(k) > 0;
-      if (visible) {
-        if (const auto w = widthWithin(0, 0, room)) {
-          lines.back().append(word);
-          room -= static_cast<double>(*w);
-        } else {
-          // The word starts a new line (or takes the current one when it is still empty); a word
-          // wider than its line is cut at character boundaries first.
-          std::size_t cut = 0;  // where the rest of the word begins
-          // Only a word that must be cut anyway may start on the current line when that line is
-          // still empty (no empty line is left in front of it).
-          // A pair's advance is its first half's; a pair cut in two leaves that half measured alone.
-          auto cutsPair = [&](std::size_t k) {
-            return isHigh(word[k]) && k + 1 < word.size() && isLow(word[k + 1]);
-          };
-          const long long firstUnit = cutsPair(0) ? loneHalf(word[0]) : advance(0);
-          bool reuse = !widthWithin(0, 0, lineWidth) && lines.back().empty() && firstUnit <= available();
-          for (;;) {
-            if (!reuse && !startLine(start + cut)) return start + cut;
-            reuse = false;
-            const double limit = available();
-            // A rest that begins with the second half of a surrogate pair measures it alone.
-            const long long alone =
-                cut > 0 && isLow(word[cut]) && isHigh(word[cut - 1]) ? loneHalf(word[cut]) : 0;
-            if (const auto rest = widthWithin(cut, alone, limit)) {
-              lines.back().append(word.substr(cut));
-              room = limit - static_cast<double>(*rest);
-              break;
-            }
-            // Longest leading part not wider than the line (at least one character).
-            long long part = alone;
-            std::size_t take = 0;
-            while (cut + take < word.size()) {
-              const std::size_t k = cut + take;
-              if (static_cast<double>(part + advance(k)) <= limit) {
-                part += advance(k);
-                ++take;
-                continue;
-              }
-              if (cutsPair(k) && static_cast<double>(part + loneHalf(word[k])) <= limit) {
-                part += loneHalf(word[k]);
-                ++take;
-              }
-              break;
-            }
-            if (take == 0) {
-              part += cutsPair(cut) ? loneHalf(word[cut]) : advance(cut);
-              ++take;
-            }
-            lines.back().append(word.substr(cut, take));
-            cut += take;
-            if (cut == word.size()) {
-              room = limit - static_cast<double>(part);
-              break;
-            }
-          }
-        }
-      }
-    }
-    if (lineBreak) {
-      lines.back() += u"\r\n";
-      if (!startLine(next)) return next;
-      room = lineWidth;
-    }
-    i = next;
-  }
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return n;
-}
-
-std::vector<TgtPlacedLine> TgtCustomDocumentEngine::PlaceParagraphLines(const TgtParagraphItem& item) {
-  std::vector<TgtPlacedLine> placed;
-  placed.reserve(item.Lines.size());
-  const TgtTextFormatting& tf = item.TextFormatting;
-  const double h = LineHeight(item.Font);
-  const double step = h * tf.LineSpacing();
-  for (std::size_t i = 0; i < item.Lines.size(); ++i) {
-    const std::u16string& raw = item.Lines[i];
-    const std::u16string_view t = Trim(raw);
-    const double fli = i == 0 ? tf.FirstLineIndentPx() : 0.0;
-    const double a = item.Width - fli;
-    double x = item.X + tf.LeftIndentPx() + fli;
-    const double y = item.Y + static_cast<double>(i) * step;
-    // Only a line that is not left-aligned needs its width.
-    const auto width = [&] { return static_cast<double>(MeasureText(t, item.Font).cx); };
-    switch (tf.Alignment) {
-      case alignRight:
-        x += a - width();
-        break;
-      case alignCenter:
-        x += (a - width()) / 2;
-        break;
-      case alignJustify: {
-        const double w = width();
-        const bool lastLine = i + 1 == item.Lines.size();
-        const bool hardBreak = !raw.empty() && (raw.back() == u'\n' || raw.back() == u'\r');
-        const auto blanks = static_cast<std::size_t>(std::count(t.begin(), t.end(), u' '));
-        if (!lastLine && !hardBreak && blanks > 0 && a > w) {
-          // Every blank gets the same share of the missing width; each word is placed on its own.
-          const double extra = (a - w) / static_cast<double>(blanks);
-          std::size_t start = 0;
-          std::size_t blanksBefore = 0;
-          while (start < t.size()) {
-            std::size_t end = t.find(u' ', start);
-            if (end == std::u16string_view::npos) end = t.size();
-            if (end > start) {
-              const double offset = MeasureText(t.substr(0, start), item.Font).cx;
-              placed.push_back({x + offset + extra * static_cast<double>(blanksBefore), y,
-                                std::u16string(t.substr(start, end - start))});
-            }
-            if (end < t.size()) ++blanksBefore;
-            start = end + 1;
-          }
-          continue;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    placed.push_back({x, y, std::u16string(t)});
-  }
-  return placed;
+std::vector<PlacedLine> TgtCustomDocumentEngine::PlaceParagraphLines(const TgtParagraphItem& item) {
+  EngineFontMeasure font(*this, item.Font);
+  return placeParagraphLines(item, font);
 }
 
 // ---- Variables -----------------------------------------------------------------------------
@@ -1080,27 +921,27 @@ std::u16string TgtCustomDocumentEngine::SubstituteVariables(std::u16string_view 
   if (result.empty() || !Preferences().CalculateVariables()) return result;
   if (!HoldsVariableMark(result)) return result;
   if (replacePageVariables) {
-    ReplaceAll(result, u"<%Pg#%>", ToU16(currentPage_));
-    ReplaceAll(result, u"<%PgCnt%>", ToU16(pageCount_));
+    ReplaceAll(result, u"<%Pg#%>", ToU16(d_->currentPage_));
+    ReplaceAll(result, u"<%PgCnt%>", ToU16(d_->pageCount_));
   }
   bool haveNow = false;
   TLocalDateTime now;
   auto dated = [&](std::u16string_view variable, const std::u16string& format) {
     if (result.find(variable) == std::u16string::npos) return;
     if (!haveNow) {
-      now = clock_->Now();
+      now = d_->clock_->Now();
       haveNow = true;
     }
-    ReplaceAll(result, variable, FormatDateTime(format, now, formatSettings_));
+    ReplaceAll(result, variable, FormatDateTime(format, now, d_->formatSettings_));
   };
-  dated(u"<%ShortDate%>", formatSettings_.ShortDateFormat);
-  dated(u"<%ShortTime%>", formatSettings_.ShortTimeFormat);
-  dated(u"<%LongDate%>", formatSettings_.LongDateFormat);
-  dated(u"<%LongTime%>", formatSettings_.LongTimeFormat);
-  ReplaceAll(result, u"<%Author%>", docInfo_.Author);
-  ReplaceAll(result, u"<%Creator%>", docInfo_.Creator);
-  ReplaceAll(result, u"<%Subject%>", docInfo_.Subject);
-  ReplaceAll(result, u"<%Title%>", docInfo_.Title);
+  dated(u"<%ShortDate%>", d_->formatSettings_.ShortDateFormat);
+  dated(u"<%ShortTime%>", d_->formatSettings_.ShortTimeFormat);
+  dated(u"<%LongDate%>", d_->formatSettings_.LongDateFormat);
+  dated(u"<%LongTime%>", d_->formatSettings_.LongTimeFormat);
+  ReplaceAll(result, u"<%Author%>", d_->docInfo_.Author);
+  ReplaceAll(result, u"<%Creator%>", d_->docInfo_.Creator);
+  ReplaceAll(result, u"<%Subject%>", d_->docInfo_.Subject);
+  ReplaceAll(result, u"<%Title%>", d_->docInfo_.Title);
   if (!OnCalcVariables) return result;
   std::size_t pos = 0;
   while ((pos = result.find(u"<%", pos)) != std::u16string::npos) {
@@ -1125,9 +966,10 @@ std::u16string TgtCustomDocumentEngine::SubstituteVariables(std::u16string_view 
 // ---- Shapes --------------------------------------------------------------------------------
 
 TgtPoint TgtCustomDocumentEngine::ToInternalClamped(double x, double y) const {
-  const double px =
-      std::clamp(x * factor_ + region_.Left, region_.Left, std::max(region_.Left, region_.Right));
-  const double py = std::clamp(y * factor_ + region_.Top, region_.Top, std::max(region_.Top, region_.Bottom));
+  const double px = std::clamp(x * d_->factor_ + d_->region_.Left, d_->region_.Left,
+                               std::max(d_->region_.Left, d_->region_.Right));
+  const double py = std::clamp(y * d_->factor_ + d_->region_.Top, d_->region_.Top,
+                               std::max(d_->region_.Top, d_->region_.Bottom));
   return {px, py};
 }
 
@@ -1136,12 +978,12 @@ void TgtCustomDocumentEngine::AddShape(TgtShapeKind kind, std::vector<TgtPoint> 
   auto item = std::make_unique<TgtShapeItem>();
   item->Kind = kind;
   item->HasBrush = filled;
-  if (filled) item->Brush = brush_;
-  item->Pen = pen_;
+  if (filled) item->Brush = d_->brush_;
+  item->Pen = d_->pen_;
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (kind == skRoundRect && i == 2) {
       // The third point of a rounded rectangle is the corner ellipse's size, not a position.
-      item->Points.push_back({points[i].X * factor_, points[i].Y * factor_});
+      item->Points.push_back({points[i].X * d_->factor_, points[i].Y * d_->factor_});
     } else {
       item->Points.push_back(ToInternalClamped(points[i].X, points[i].Y));
     }
@@ -1187,14 +1029,14 @@ void TgtCustomDocumentEngine::PolyBezier(const std::vector<TgtPoint>& points) {
 // ---- Images, tables, metafiles -------------------------------------------------------------
 
 int TgtCustomDocumentEngine::AddImageToList(const TGraphic& graphic) {
-  if (!active_ || !(capabilities_ & capImage)) return -1;
+  if (!d_->active_ || !(d_->capabilities_ & capImage)) return -1;
   switch (graphic.GraphicClass()) {
     case TGraphicClass::Bitmap:
     case TGraphicClass::Icon:
     case TGraphicClass::Metafile:
     case TGraphicClass::JPEG:
-      images_.push_back(graphic.Clone());
-      return static_cast<int>(images_.size()) - 1;
+      d_->images_.push_back(graphic.Clone());
+      return static_cast<int>(d_->images_.size()) - 1;
     default:
       RaiseError(EUnsupportedGraphics());
       return -1;
@@ -1204,7 +1046,7 @@ int TgtCustomDocumentEngine::AddImageToList(const TGraphic& graphic) {
 void TgtCustomDocumentEngine::DrawImage(double x, double y, const TGraphic& graphic) {
   if (!CanRecord(capImage, irImage)) return;
   // At the graphic's natural size: one image pixel per screen pixel.
-  StretchDrawImage({x, y, x + graphic.Width() / factor_, y + graphic.Height() / factor_}, graphic);
+  StretchDrawImage({x, y, x + graphic.Width() / d_->factor_, y + graphic.Height() / d_->factor_}, graphic);
 }
 
 void TgtCustomDocumentEngine::StretchDrawImage(const TgtRect& rect, const TGraphic& graphic) {
@@ -1217,12 +1059,12 @@ void TgtCustomDocumentEngine::StretchDrawImage(const TgtRect& rect, const TGraph
 void TgtCustomDocumentEngine::StretchDrawListImage(const TgtRect& rect, int imageIndex) {
   if (!CanRecord(capImage, irImage) || !Image(imageIndex)) return;
   auto item = std::make_unique<TgtImageItem>();
-  item->Rect = InRegion(rect, factor_, region_);
+  item->Rect = InRegion(rect, d_->factor_, d_->region_);
   item->ImageIndex = imageIndex;
-  item->Frame = frame_;
-  item->Pen = pen_;
-  item->Brush = brush_;
-  item->ImageSettings = imageSettings_;
+  item->Frame = d_->frame_;
+  item->Pen = d_->pen_;
+  item->Brush = d_->brush_;
+  item->ImageSettings = d_->imageSettings_;
   AddItem(std::move(item));
 }
 
@@ -1230,11 +1072,11 @@ void TgtCustomDocumentEngine::DrawImageStream(const TgtRect& rect, std::istream&
                                               TgtImageFormat format) {
   if (!CanRecord(capImage, irImage) || !IsImageFormatSupported(format)) return;
   auto item = std::make_unique<TgtImageStream>();
-  item->Rect = InRegion(rect, factor_, region_);
-  item->Frame = frame_;
-  item->Pen = pen_;
-  item->Brush = brush_;
-  item->ImageSettings = imageSettings_;
+  item->Rect = InRegion(rect, d_->factor_, d_->region_);
+  item->Frame = d_->frame_;
+  item->Pen = d_->pen_;
+  item->Brush = d_->brush_;
+  item->ImageSettings = d_->imageSettings_;
   item->Format = format;
   item->Data.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
   AddItem(std::move(item));
@@ -1278,34 +1120,34 @@ bool TgtCustomDocumentEngine::PageMatchesFilter(const std::string& filter, int p
 }
 
 void TgtCustomDocumentEngine::RenderPage(TgtPageItem& page, int pageNo) {
-  if (!PageMatchesFilter(pagesToRender_, pageNo)) return;
-  const int savedPage = currentPage_;
-  currentPage_ = pageNo;
-  renderingPage_ = &page;
+  if (!PageMatchesFilter(d_->pagesToRender_, pageNo)) return;
+  const int savedPage = d_->currentPage_;
+  d_->currentPage_ = pageNo;
+  d_->renderingPage_ = &page;
   struct Restore {
     TgtCustomDocumentEngine& e;
     int page;
     ~Restore() {
-      e.renderingPage_ = nullptr;
-      e.currentPage_ = page;
-      e.bandBeingRendered_ = bandBody;
+      e.d_->renderingPage_ = nullptr;
+      e.d_->currentPage_ = page;
+      e.d_->bandBeingRendered_ = bandBody;
     }
   } restore{*this, savedPage};
 
-  bandBeingRendered_ = bandBody;
+  d_->bandBeingRendered_ = bandBody;
   FireNotify(OnBeforeBeginPage);
   BeginPage();
   FireNotify(OnAfterBeginPage);
   RenderPageBorder();
-  auto& bands = doc_->bands;
-  if (separateText_ && pageNo == 1) {
+  auto& bands = d_->doc_->bands;
+  if (d_->separateText_ && pageNo == 1) {
     ArrangeTextItems(bands[bandHeader].TextItems);
     ArrangeTextItems(bands[bandFooter].TextItems);
   }
   // Band items serve every page, so their text is prepared on copies.
   auto renderBand = [&](TgtBand band, TgtCapabilities firstPageOnly, bool arrange) {
-    if ((capabilities_ & firstPageOnly) && pageNo != 1) return;
-    bandBeingRendered_ = band;
+    if ((d_->capabilities_ & firstPageOnly) && pageNo != 1) return;
+    d_->bandBeingRendered_ = band;
     if (arrange) ArrangeTextItems(bands[band].TextItems);
     if (!bands[band].TextItems.empty()) {
       TgtTextItemList copies;
@@ -1317,13 +1159,13 @@ void TgtCustomDocumentEngine::RenderPage(TgtPageItem& page, int pageNo) {
   };
   renderBand(bandHeader, capHeaderOnFirstPageOnly, false);
   renderBand(bandUnderlay, capUnderlayOnFirstPageOnly, true);
-  bandBeingRendered_ = bandBody;
+  d_->bandBeingRendered_ = bandBody;
   ArrangeTextItems(page.TextItems);
   RenderTextItems(page.TextItems);
   RenderItemList(page.Items);
   renderBand(bandFooter, capFooterOnFirstPageOnly, false);
   renderBand(bandOverlay, capOverlayOnFirstPageOnly, true);
-  bandBeingRendered_ = bandBody;
+  d_->bandBeingRendered_ = bandBody;
   FireNotify(OnBeforeEndPage);
   EndPage();
   FireNotify(OnAfterEndPage);
@@ -1473,7 +1315,8 @@ void TgtCustomDocumentEngine::RenderTextBoxItem(TgtTextBoxItem& item) {
   const double inner = item.Frame.InnerSpace;
   const double width = item.BoxWidth - 2 * inner;
   TgtTextLines lines;
-  WrapText(item.Text(), lines, width, width, item.Font);
+  EngineFontMeasure font(*this, item.Font);
+  wrapText(item.Text(), lines, width, width, font);
   const double h = LineHeight(item.Font);
   const double total = h * static_cast<double>(lines.size());
   double y = y1 + inner;
@@ -1510,7 +1353,7 @@ void TgtCustomDocumentEngine::RenderTextItems(TgtTextItemList& list) {
 }
 
 void TgtCustomDocumentEngine::ArrangeTextItems(TgtTextItemList& list) {
-  if (rowHeight_ > 0) {
+  if (d_->rowHeight_ > 0) {
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
       return a->Y < b->Y || (a->Y == b->Y && a->X < b->X);
     });
@@ -1520,17 +1363,17 @@ void TgtCustomDocumentEngine::ArrangeTextItems(TgtTextItemList& list) {
 }
 
 void TgtCustomDocumentEngine::RenderPageBorder() {
-  if (!pageBorder_.AnySide()) return;
-  const TPen pen{pageBorder_.Color, pageBorder_.Width, pageBorder_.Style};
+  if (!d_->pageBorder_.AnySide()) return;
+  const TPen pen{d_->pageBorder_.Color, d_->pageBorder_.Width, d_->pageBorder_.Style};
   const TgtPageSettings& p = CurrentPageSettings();
   const double l = p.LeftMarginPx();
   const double t = p.TopMarginPx();
   const double r = p.WidthPx() - p.RightMarginPx();
   const double b = p.HeightPx() - p.BottomMarginPx();
-  if (pageBorder_.DrawLeft) RenderLine(pen, l, t, l, b);
-  if (pageBorder_.DrawRight) RenderLine(pen, r, t, r, b);
-  if (pageBorder_.DrawTop) RenderLine(pen, l, t, r, t);
-  if (pageBorder_.DrawBottom) RenderLine(pen, l, b, r, b);
+  if (d_->pageBorder_.DrawLeft) RenderLine(pen, l, t, l, b);
+  if (d_->pageBorder_.DrawRight) RenderLine(pen, r, t, r, b);
+  if (d_->pageBorder_.DrawTop) RenderLine(pen, l, t, r, t);
+  if (d_->pageBorder_.DrawBottom) RenderLine(pen, l, b, r, b);
 }
 
 // ---- Base shape hooks: draw into a bitmap, hand it to RenderShapeBitmap ---------------------

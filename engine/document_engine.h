@@ -17,6 +17,7 @@
 
 #include "engine/graphics.h"
 #include "engine/items.h"
+#include "engine/paragraph_layout.h"
 #include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/text_measure.h"
@@ -111,14 +112,6 @@ struct TgtEngineState {
   TgtTableSettings TableSettings;
   TgtPageSettings Page;
   TgtTextEffects TextEffects;
-};
-
-// One line of a paragraph as the base render places it: position (internal units) and the
-// trimmed text. A justified line comes as one entry per word (its blanks widened).
-struct TgtPlacedLine {
-  double X = 0;
-  double Y = 0;
-  std::u16string Text;
 };
 
 // The operations through which the program drives an engine, in their fixed order. Every
@@ -228,44 +221,42 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   TgtCustomDocumentEngine& operator=(const TgtCustomDocumentEngine&) = delete;
 
   // ---- IgtDocumentEngine ----
-  TColor BackgroundColor() const override { return backgroundColor_; }
-  const TPicture& BackgroundImage() const override { return backgroundImage_; }
-  TgtImageDisplayType BackgroundImageDisplayType() const override { return backgroundImageDisplayType_; }
-  TBrush& Brush() override { return brush_; }
-  TFont& SecondFont() override { return secondFont_; }
-  std::string FileDescription() const override { return fileDescription_; }
-  TgtDocInfo& DocInfo() override { return docInfo_; }
-  std::string FileExtension() const override { return fileExtension_; }
-  std::string FileName() const override { return fileName_; }
-  TFont& Font() override { return font_; }
-  TgtFrame& Frame() override { return frame_; }
-  TgtImageSettings& ImageSettings() override { return imageSettings_; }
-  TgtPageSettings& Page() override { return page_; }
-  TPen& Pen() override { return pen_; }
+  TColor BackgroundColor() const override;
+  const TPicture& BackgroundImage() const override;
+  TgtImageDisplayType BackgroundImageDisplayType() const override;
+  TBrush& Brush() override;
+  TFont& SecondFont() override;
+  std::string FileDescription() const override;
+  TgtDocInfo& DocInfo() override;
+  std::string FileExtension() const override;
+  std::string FileName() const override;
+  TFont& Font() override;
+  TgtFrame& Frame() override;
+  TgtImageSettings& ImageSettings() override;
+  TgtPageSettings& Page() override;
+  TPen& Pen() override;
   TgtPreferences& Preferences() override;  // created through PreferencesClass on first use
-  TgtTableSettings& TableSettings() override { return tableSettings_; }
-  TgtTextFormatting& TextFormatting() override { return textFormatting_; }
+  TgtTableSettings& TableSettings() override;
+  TgtTextFormatting& TextFormatting() override;
 
-  void SetBackgroundColor(TColor value) override { backgroundColor_ = value; }
-  void SetBackgroundImage(const TPicture& value) override { backgroundImage_.Assign(value); }
-  void SetBackgroundImageDisplayType(TgtImageDisplayType value) override {
-    backgroundImageDisplayType_ = value;
-  }
-  void SetBrush(const TBrush& value) override { brush_.Assign(value); }
-  void SetSecondFont(const TFont& value) override { secondFont_.Assign(value); }
-  void SetFileDescription(const std::string& value) override { fileDescription_ = value; }
-  void SetDocInfo(const TgtDocInfo& value) override { docInfo_.Assign(value); }
-  void SetFileExtension(const std::string& value) override { fileExtension_ = value; }
+  void SetBackgroundColor(TColor value) override;
+  void SetBackgroundImage(const TPicture& value) override;
+  void SetBackgroundImageDisplayType(TgtImageDisplayType value) override;
+  void SetBrush(const TBrush& value) override;
+  void SetSecondFont(const TFont& value) override;
+  void SetFileDescription(const std::string& value) override;
+  void SetDocInfo(const TgtDocInfo& value) override;
+  void SetFileExtension(const std::string& value) override;
   // Ignored while a document is active; otherwise stored without its extension.
   void SetFileName(const std::string& value) override;
-  void SetFont(const TFont& value) override { font_.Assign(value); }
-  void SetFrame(const TgtFrame& value) override { frame_.Assign(value); }
-  void SetImageSettings(const TgtImageSettings& value) override { imageSettings_.Assign(value); }
-  void SetPage(const TgtPageSettings& value) override { page_.Assign(value); }
-  void SetPen(const TPen& value) override { pen_.Assign(value); }
+  void SetFont(const TFont& value) override;
+  void SetFrame(const TgtFrame& value) override;
+  void SetImageSettings(const TgtImageSettings& value) override;
+  void SetPage(const TgtPageSettings& value) override;
+  void SetPen(const TPen& value) override;
   void SetPreferences(const TgtPreferences& value) override { Preferences().Assign(value); }
-  void SetTableSettings(const TgtTableSettings& value) override { tableSettings_.Assign(value); }
-  void SetTextFormatting(const TgtTextFormatting& value) override { textFormatting_.Assign(value); }
+  void SetTableSettings(const TgtTableSettings& value) override;
+  void SetTextFormatting(const TgtTextFormatting& value) override;
 
   void BeginDoc() override;
   void EndDoc() override;
@@ -278,7 +269,7 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   void TextBox(const TgtRect& rect, std::u16string_view text, std::uint8_t horzAlignment,
                std::uint8_t vertAlignment) override;
   void SetTextRotation(int angle) override;
-  void SetTextOption(int value) override { textOption_ = value; }
+  void SetTextOption(int value) override;
   void DrawImageStream(const TgtRect& rect, std::istream& stream, TgtImageFormat format) override;
   void DrawImage(double x, double y, const TGraphic& graphic) override;
   void StretchDrawImage(const TgtRect& rect, const TGraphic& graphic) override;
@@ -328,48 +319,48 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   double LineHeight(const TFont& font);
 
   // ---- Published properties ----
-  TgtEngineStatus EngineStatus() const { return status_; }
-  bool DocumentActive() const { return active_; }
-  TgtUnitType MeasurementUnit() const { return unit_; }
+  TgtEngineStatus EngineStatus() const;
+  bool DocumentActive() const;
+  TgtUnitType MeasurementUnit() const;
   // Stores the unit, recomputes the factor and copies it into Page, TextFormatting and
   // TableSettings. Values already stored are not rescaled.
   void SetMeasurementUnit(TgtUnitType unit);
-  double UnitFactor() const { return factor_; }
-  double ScreenScale() const { return pixelsPerInch_ / 72.0; }  // s: pixels per point
-  int PixelsPerInch() const { return pixelsPerInch_; }
-  TgtReferencePoint ReferencePoint() const { return referencePoint_; }
+  double UnitFactor() const;
+  double ScreenScale() const;  // s: pixels per point
+  int PixelsPerInch() const;
+  TgtReferencePoint ReferencePoint() const;
   void SetReferencePoint(TgtReferencePoint value);
-  TgtRenderItems ItemsToRender() const { return itemsToRender_; }
-  void SetItemsToRender(TgtRenderItems value) { itemsToRender_ = value; }
-  std::string PagesToRender() const { return pagesToRender_; }
-  void SetPagesToRender(const std::string& value) { pagesToRender_ = value; }
-  int InputXRes() const { return inputXRes_; }
-  void SetInputXRes(int value) { inputXRes_ = value; }
-  int InputYRes() const { return inputYRes_; }
-  void SetInputYRes(int value) { inputYRes_ = value; }
-  TgtCapabilities Capabilities() const { return capabilities_; }
-  TgtBorder& PageBorder() { return pageBorder_; }
-  void SetPageBorder(const TgtBorder& value) { pageBorder_.Assign(value); }
-  TgtTextEffects& TextEffects() { return textEffects_; }
-  void SetTextEffects(const TgtTextEffects& value) { textEffects_.Assign(value); }
-  int TextRotation() const { return textRotation_; }
-  int TextOption() const { return textOption_; }
-  TgtDocSettings* Settings() const { return settings_; }
+  TgtRenderItems ItemsToRender() const;
+  void SetItemsToRender(TgtRenderItems value);
+  std::string PagesToRender() const;
+  void SetPagesToRender(const std::string& value);
+  int InputXRes() const;
+  void SetInputXRes(int value);
+  int InputYRes() const;
+  void SetInputYRes(int value);
+  TgtCapabilities Capabilities() const;
+  TgtBorder& PageBorder();
+  void SetPageBorder(const TgtBorder& value);
+  TgtTextEffects& TextEffects();
+  void SetTextEffects(const TgtTextEffects& value);
+  int TextRotation() const;
+  int TextOption() const;
+  TgtDocSettings* Settings() const;
   // Attaches to a shared settings component (takes its values) or detaches (nullptr).
   void SetSettings(TgtDocSettings* settings);
-  TgtBaseDlg* SetupDialog() const { return setupDialog_; }
-  void SetSetupDialog(TgtBaseDlg* dialog) { setupDialog_ = dialog; }
+  TgtBaseDlg* SetupDialog() const;
+  void SetSetupDialog(TgtBaseDlg* dialog);
 
   // ---- Seams ----
   void SetClock(std::shared_ptr<IClock> clock);  // default: the system clock
-  const IClock& Clock() const { return *clock_; }
-  void SetLauncher(std::shared_ptr<ILauncher> launcher) { launcher_ = std::move(launcher); }  // default: none
+  const IClock& Clock() const;
+  void SetLauncher(std::shared_ptr<ILauncher> launcher);          // default: none
   void SetTextMeasurer(std::shared_ptr<ITextMeasurer> measurer);  // default: DefaultTextMeasurer()
-  ITextMeasurer& TextMeasurer() { return *measurer_; }
-  TFormatSettings& FormatSettings() { return formatSettings_; }
+  ITextMeasurer& TextMeasurer();
+  TFormatSettings& FormatSettings();
   // The caller's stream used when Preferences().OutputToUserStream() is on (not owned).
-  void SetUserStream(std::ostream* stream) { userStream_ = stream; }
-  std::ostream* UserStream() const { return userStream_; }
+  void SetUserStream(std::ostream* stream);
+  std::ostream* UserStream() const;
   void ShowMessage(const std::string& text);  // through OnShowMessage; nothing when unassigned
 
   // ---- Events ----
@@ -381,33 +372,29 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   TgtShowMessageEvent OnShowMessage;
 
   // ---- State readable while recording and rendering ----
-  int CurrentPageNumber() const { return currentPage_; }
-  int PageCount() const { return pageCount_; }
+  int CurrentPageNumber() const;
+  int PageCount() const;
   // The current page (recording) or the page being rendered; nullptr without one.
   TgtPageItem* CurrentPage() const;
   // The page settings of the current page, or the engine's Page when there is none.
   const TgtPageSettings& CurrentPageSettings() const;
-  TgtBand CurrentBand() const { return currentBand_; }
-  TgtBand BandBeingRendered() const { return bandBeingRendered_; }
-  TgtRect Region() const { return region_; }   // internal units
-  double CursorY() const { return cursorY_; }  // internal units, from region top
-  bool InParagraph() const { return inParagraph_; }
-  const std::vector<std::string>& OutputFiles() const { return outputFiles_; }
-  int ImageCount() const { return static_cast<int>(images_.size()); }
+  TgtBand CurrentBand() const;
+  TgtBand BandBeingRendered() const;
+  TgtRect Region() const;  // internal units
+  double CursorY() const;  // internal units, from region top
+  bool InParagraph() const;
+  const std::vector<std::string>& OutputFiles() const;
+  int ImageCount() const;
   const TGraphic* Image(int index) const;           // nullptr outside the list
   const TgtBandItem* BandItem(TgtBand band) const;  // header..overlay containers while active
 
   // ---- Helpers shared with the writers ----
-  // Word wrap of text into lines with first-line width w1 and line width w (internal units),
-  // measured in `font`; continues the list's last line. Time linear in the text's length.
-  void WrapText(std::u16string_view text, TgtTextLines& lines, double firstLineWidth, double lineWidth,
-                const TFont& font);
   // The advance of each code unit of `text` in internal units, measured as MeasureText measures
   // (a character outside the code page as "?", a surrogate pair as one "?" on its first unit):
   // the advances of a text add up to its MeasureText width.
   void MeasureAdvances(std::u16string_view text, const TFont& font, std::vector<int>& advances);
   // Line placement of a paragraph as the base render does it.
-  std::vector<TgtPlacedLine> PlaceParagraphLines(const TgtParagraphItem& item);
+  std::vector<PlacedLine> PlaceParagraphLines(const TgtParagraphItem& item);
   // Whether a page passes a PagesToRender filter ("1,3,5-12"; empty = all).
   static bool PageMatchesFilter(const std::string& filter, int pageNo);
   // Render one item list in order, dispatching by item class and shape kind.
@@ -457,11 +444,11 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   virtual std::unique_ptr<TgtPreferences> PreferencesClass() const;
 
  protected:
-  void SetCapabilities(TgtCapabilities value) { capabilities_ = value; }
-  bool SeparateText() const { return separateText_; }
-  void SetSeparateText(bool value) { separateText_ = value; }
-  double RowHeight() const { return rowHeight_; }
-  void SetRowHeight(double value) { rowHeight_ = value; }
+  void SetCapabilities(TgtCapabilities value);
+  bool SeparateText() const;
+  void SetSeparateText(bool value);
+  double RowHeight() const;
+  void SetRowHeight(double value);
 
   // Opens the output file `name` for writing and adds its full name to OutputFiles. The data
   // goes to a temporary file in the same folder; a successful EndDoc moves it over `name`, so
@@ -486,7 +473,6 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   }
 
  private:
-  struct DocumentState;
   void SelectBand(TgtBand band);
   void EndBand();
   void ComputeRegion();
@@ -510,77 +496,24 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
                          const std::vector<TgtPoint>& points);
   std::unique_ptr<TgtTextItem> MakeTextItem(double x, double y, std::u16string text) const;
   std::unique_ptr<TgtParagraphItem> MakeParagraph(double y, double height);
-  void FlowIntoParagraph(TgtParagraphItem& target, std::u16string_view text);
-  // WrapText from text[from] on. With `stopAtLine`, stops before starting the line of that index
-  // and returns where its text would begin (the lines before it are final); otherwise wraps
-  // everything and returns text.size(). `lineStarts`, when given, receives the start of each
-  // line begun here. `separators`, when given, is a stretch [first, second) of the text known to
-  // hold no word separator (second: the next one, or the end), kept up to date across calls.
-  std::size_t WrapFrom(std::u16string_view text, std::size_t from, TgtTextLines& lines, double firstLineWidth,
-                       double lineWidth, const TFont& font, std::size_t stopAtLine,
-                       std::vector<std::size_t>* lineStarts, std::pair<std::size_t, std::size_t>* separators);
-  // How many lines of `item` move to a continuation when it holds `lineCount` lines.
-  std::size_t OverflowingLines(const TgtParagraphItem& item, std::size_t lineCount);
-  double ParagraphUsedHeight(const TgtParagraphItem& item);
 
-  // Settings.
-  TColor backgroundColor_ = clWhite;
-  TPicture backgroundImage_;
-  TgtImageDisplayType backgroundImageDisplayType_ = dtCenter;
-  TBrush brush_;
-  TFont secondFont_;
-  std::string fileDescription_;
-  TgtDocInfo docInfo_;
-  std::string fileExtension_;
-  std::string fileName_;
-  TFont font_;
-  TgtFrame frame_;
-  TgtImageSettings imageSettings_;
-  TgtPageSettings page_;
-  TPen pen_;
-  mutable std::unique_ptr<TgtPreferences> preferences_;
-  TgtTableSettings tableSettings_;
-  TgtTextFormatting textFormatting_;
-  TgtTextEffects textEffects_;
-  TgtBorder pageBorder_;
+  // Settings and document state, defined in document_engine.cpp.
+  struct State;
+  std::unique_ptr<State> d_;
+};
 
-  TgtUnitType unit_ = muInches;
-  double factor_ = 1.0;
-  int pixelsPerInch_ = 96;
-  TgtReferencePoint referencePoint_ = rpBand;
-  TgtRenderItems itemsToRender_ = TgtRenderItems::All();
-  std::string pagesToRender_;
-  int inputXRes_ = 96;
-  int inputYRes_ = 96;
-  TgtCapabilities capabilities_ = kBaseCapabilities;
-  TgtDocSettings* settings_ = nullptr;
-  TgtBaseDlg* setupDialog_ = nullptr;
+// The engine's measuring of one font, for paragraph layout (as MeasureText, MeasureAdvances and
+// LineHeight measure). Holds references: the engine and the font outlive it.
+class EngineFontMeasure final : public FontMeasure {
+ public:
+  EngineFontMeasure(TgtCustomDocumentEngine& engine, const TFont& font);
+  double width(std::u16string_view text) override;
+  void advances(std::u16string_view text, std::vector<int>& advances) override;
+  double lineHeight() override;
 
-  std::shared_ptr<IClock> clock_;
-  std::shared_ptr<ILauncher> launcher_;
-  std::shared_ptr<ITextMeasurer> measurer_;
-  TFormatSettings formatSettings_;
-  std::ostream* userStream_ = nullptr;
-
-  // Document state.
-  TgtEngineStatus status_ = esIdle;
-  bool active_ = false;
-  bool inParagraph_ = false;
-  bool separateText_ = false;
-  double rowHeight_ = 0;
-  int textRotation_ = 0;
-  int textOption_ = 0;
-  int currentPage_ = 0;
-  int pageCount_ = 0;
-  TgtRect region_;
-  double cursorY_ = 0;
-  TgtBand currentBand_ = bandBody;
-  TgtBand bandBeingRendered_ = bandBody;
-  TgtPageItem* renderingPage_ = nullptr;
-  std::vector<std::string> outputFiles_;                            // final names
-  std::vector<std::unique_ptr<TAtomicOutputFile>> pendingOutputs_;  // their temporaries until EndDoc
-  std::vector<std::unique_ptr<TGraphic>> images_;
-  std::unique_ptr<DocumentState> doc_;
+ private:
+  TgtCustomDocumentEngine& engine_;
+  const TFont& font_;
 };
 
 // One outline entry of the plainsheet engine.

@@ -164,8 +164,8 @@ class TgtCustomPDFEngine : public engine::TgtCustomPlainsheetEngine {
   double ToPointsX(double x) const { return x * pointsPerPixel_; }
   double ToPointsY(double y) const;
   // Finds or adds the document font for a TFont; returns its 0-based index.
-  int FindOrAddFont(const engine::TFont& font);
-  const TgtPDFFont& DocumentFont(int index) const { return *doc_->fonts[static_cast<std::size_t>(index)]; }
+  int findOrAddFont(const engine::TFont& font);
+  const TgtPDFFont& documentFont(int index) const { return *doc_->fonts[static_cast<std::size_t>(index)]; }
   std::string& PageContent() { return doc_->pageContent; }
   std::string& PageAnnotations() { return doc_->pageAnnotations; }
 
@@ -190,19 +190,19 @@ class TgtCustomPDFEngine : public engine::TgtCustomPlainsheetEngine {
   };
   using FaceKey = std::tuple<std::string, std::uint8_t, bool, bool>;
 
-  void WriteCatalog();  // object 1, written once per document
-  const FaceMetrics& Face(const engine::TFont& font);
+  void writeCatalog();  // object 1, written once per document
+  const FaceMetrics& face(const engine::TFont& font);
   // The composite font that shows `cp` of `font` (a character outside Windows-1252), or
   // nullptr when no installed face can be found for it at all.
-  TgtPDFCompositeFont* CompositeFontFor(const engine::TFont& font, char32_t cp);
+  TgtPDFCompositeFont* compositeFontFor(const engine::TFont& font, char32_t cp);
+  // Notes the characters shown with simple font `fontIndex` for its subset.
+  void registerSubsetChars(int fontIndex, const engine::TFont& font, std::string_view ansi);
   // The text of an item that holds characters outside Windows-1252: runs of the simple
   // font and of composite fonts, each placed where the measured text puts it.
-  // Notes the characters shown with simple font `fontIndex` for its subset.
-  void RegisterSubsetChars(int fontIndex, const engine::TFont& font, std::string_view ansi);
-  void AppendMixedText(std::string& c, const engine::TgtTextItem& item, std::u16string_view text,
+  void appendMixedText(std::string& c, const engine::TgtTextItem& item, std::u16string_view text,
                        int fontIndex, double tx, double ty, double cosA, double sinA, bool rotated);
-  const TgtPageInfo* CurrentPageInfo() const;
-  void AppendPoint(std::string& out, double x, double y) const;  // "x y" in points from pixels
+  const TgtPageInfo* currentPageInfo() const;
+  void appendPoint(std::string& out, double x, double y) const;  // "x y" in points from pixels
   // A piece of a text item that belongs to a link: characters [Start, Start + Length) of the
   // item's text, and the whole address the link goes to.
   struct LinkPiece {
@@ -210,18 +210,30 @@ class TgtCustomPDFEngine : public engine::TgtCustomPlainsheetEngine {
     std::size_t Length = 0;
     std::u16string Target;
   };
-  void WriteLinkAnnotations(std::u16string_view text, const engine::TFont& font, double x0, double top,
+  // How the links of one line of text are found.
+  struct LineLinks {
+    // Pieces of addresses that run over from or into neighbouring lines of its paragraph.
+    const std::vector<LinkPiece>* pieces = nullptr;
+    // The line's paragraph holds no link: the line is not searched again on its own.
+    bool linkFree = false;
+  };
+  // A text item as RenderTextItem draws it, with the links of its line found as `links` says.
+  void renderText(engine::TgtTextItem& item, const LineLinks& links);
+  // The pieces of the addresses that `lines` wrap over several lines, one list per line; empty
+  // when no address is cut.
+  static std::vector<std::vector<LinkPiece>> wrappedLinkPieces(const engine::TgtTextLines& lines);
+  void writeLinkAnnotations(std::u16string_view text, const engine::TFont& font, double x0, double top,
                             double h);
-  void WriteLinkPieces(std::u16string_view text, const std::vector<LinkPiece>& pieces,
+  void writeLinkPieces(std::u16string_view text, const std::vector<LinkPiece>& pieces,
                        const engine::TFont& font, double x0, double top, double h);
-  void WriteLinkAnnotation(const std::u16string& link, double left, double right, double top, double h,
+  void writeLinkAnnotation(const std::u16string& link, double left, double right, double top, double h,
                            int n);
-  int WriteImageObject(const TPdfImage& image);  // its position in imageObjects
-  void DrawImageObject(int slot, const engine::TgtRect& rect);
-  void AppendShape(const std::string& path, bool closed, const engine::TPen* pen,
+  int writeImageObject(const TPdfImage& image);  // its position in imageObjects
+  void drawImageObject(int slot, const engine::TgtRect& rect);
+  void appendShape(const std::string& path, bool closed, const engine::TPen* pen,
                    const engine::TBrush* brush);
-  std::string EllipsePath(double x1, double y1, double x2, double y2) const;
-  std::string ArcPath(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+  std::string ellipsePath(double x1, double y1, double x2, double y2) const;
+  std::string arcPath(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                       bool moveTo, double* startX, double* startY) const;
 
   TgtCompression compression_;
@@ -233,12 +245,6 @@ class TgtCustomPDFEngine : public engine::TgtCustomPlainsheetEngine {
   std::map<FaceKey, FaceMetrics> faces_;  // measured faces, kept across documents
   engine::TFontFallback fallback_;        // faces for characters the own face lacks
   std::vector<int> unwrittenObjects_;
-  // Pieces of addresses that run over from or into neighbouring lines, for the paragraph line
-  // being rendered; null outside such a line.
-  const std::vector<LinkPiece>* lineLinks_ = nullptr;
-  // True while the lines of a paragraph known to hold no link are drawn: they are not searched
-  // again one by one.
-  bool linkFreeParagraph_ = false;
 };
 
 class TgtExPDFEngine : public TgtCustomPDFEngine {

@@ -93,7 +93,7 @@ class TRecordingEngine : public TgtCustomPlainsheetEngine {
     p.color = item.Font.Color;
     p.beforeSpaceMm = item.TextFormatting.BeforeSpacePx() / UnitFactor();
     p.alignment = item.TextFormatting.Alignment;
-    const std::vector<TgtPlacedLine> placed = PlaceParagraphLines(item);
+    const std::vector<PlacedLine> placed = PlaceParagraphLines(item);
     p.bottomPx = placed.empty() ? item.Y : placed.back().Y + LineHeight(item.Font);
     paragraphs.push_back(p);
   }

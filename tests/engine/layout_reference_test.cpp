@@ -247,7 +247,8 @@ TEST(LayoutReference, WordWrapGivesTheSameLines) {
     TgtTextLines expected = start;
     TgtTextLines actual = start;
     ReferenceWrap(engine, text, expected, first, width, engine.Font());
-    engine.WrapText(text, actual, first, width, engine.Font());
+    EngineFontMeasure font(engine, engine.Font());
+    wrapText(text, actual, first, width, font);
     ASSERT_EQ(actual, expected) << "round " << round << " width " << width << " first " << first;
   }
 }

@@ -125,9 +125,10 @@ TEST(WordWrap, Cases) {
       {u"x\ty z", 49, 49, {u"x\ty ", u"z"}},  // a tab is four blanks wide, not a break
   };
   TgtRecordingEngine engine;
+  EngineFontMeasure font(engine, engine.Font());
   for (const Row& r : rows) {
     TgtTextLines lines;
-    engine.WrapText(r.text, lines, r.firstWidth, r.width, engine.Font());
+    wrapText(r.text, lines, r.firstWidth, r.width, font);
     EXPECT_EQ(lines, r.lines) << codec::utf16ToUtf8(r.text);
   }
 }
