@@ -23,6 +23,7 @@ namespace duetto::ui {
 namespace {
 
 constexpr int kPictureWidth = 164;
+constexpr QSize kDesignSize(450, 340);
 const QColor kTextGrey(128, 128, 128);  // the box's texts, where the palette lets them read well
 const QColor kLinkNavy(0, 0, 128);
 
@@ -204,7 +205,7 @@ TAboutBox::TAboutBox(const workbook::TAboutTexts& texts, std::filesystem::path p
   layout->addLayout(right, 1);
   ApplyColours();
   // 450 x 340, or larger where a large desktop font needs it.
-  fixDialogSize(this, QSize(450, 340));
+  fixDialogSize(this, kDesignSize);
 
   // OK is also the cancel button: Escape (QDialog::reject) closes the box like OK does.
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
@@ -242,6 +243,7 @@ void TAboutBox::ShowDataFolder(const std::filesystem::path& folder) {
 
 void TAboutBox::showEvent(QShowEvent* event) {
   build_->setText(qs(workbook::buildLine(workbook::fileModificationTime(programFile_), formats_)));
+  fixDialogSize(this, kDesignSize);  // with the build line and the data folder shown
   QDialog::showEvent(event);
 }
 

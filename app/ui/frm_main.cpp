@@ -135,7 +135,8 @@ void TfrmMain::BuildWidgets() {
   Editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Editor_->setTabChangesFocus(false);
   letCtrlTabLeave(Editor_);
-  question_->setBuddy(Editor_);  // the question labels its answer for assistive technology
+  // The question reaches the answer editor as its description (NameAnswerEditors), not as a
+  // buddy label: a label with a buddy would show a question's "&" as an access key.
   column->addWidget(Editor_, 1);
   column->addSpacing(16);
 

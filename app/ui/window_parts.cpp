@@ -63,13 +63,16 @@ void makeWhite(QWidget* widget) {
 }
 
 void fitButton(QPushButton* button, int width, int height) {
-  button->setMinimumSize(width, height);
+  button->setMinimumSize(QSize(width, height).expandedTo(button->sizeHint()));
   button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void fixDialogSize(QDialog* dialog, QSize designSize) {
-  if (QLayout* layout = dialog->layout()) layout->activate();
-  dialog->setFixedSize(designSize.expandedTo(dialog->sizeHint()));
+  QSize size = designSize.expandedTo(dialog->sizeHint());
+  if (QLayout* layout = dialog->layout(); layout != nullptr && layout->hasHeightForWidth()) {
+    size.setHeight(std::max(size.height(), layout->totalHeightForWidth(size.width())));  // wrapped texts
+  }
+  dialog->setFixedSize(size);
 }
 
 TTextPanel::TTextPanel(QLabel* label, int minHeight, int maxLines, QWidget* parent)

@@ -40,8 +40,9 @@ QFont makeFont(const char* family, double pointSize, bool bold = false);
 // palette, the desktop's own dark base in a dark one (the texts on it follow the palette too).
 void makeWhite(QWidget* widget);
 
-// Gives `button` the design size (75 x 25 for most) as its least size: a longer caption or a
-// larger font widens and heightens it instead of clipping the text.
+// Gives `button` the design size (75 x 25 for most), or the size its caption needs where that
+// is larger (a larger font), as its least size: the text is never clipped. Call after setting
+// the caption.
 void fitButton(QPushButton* button, int width = 75, int height = 25);
 
 // Fixes a dialog that is not resizable at its design size, or at the size its contents need

@@ -154,8 +154,8 @@ void TestAccessibilityTree::messageBoxesAreNamed() {
   QCOMPARE(iconName, QStringList({QStringLiteral("Question"), QStringLiteral("Warning"), QStringLiteral("Error")})[kind]);
 }
 
-// "Answer to question n" with the question as description and label; the other editor is
-// last meeting's answer; the buttons are read without their arrows, which stay on screen.
+// "Answer to question n" with the question as description; the other editor is last
+// meeting's answer, labelled by its caption bar; the buttons are read without their arrows, which stay on screen.
 void TestAccessibilityTree::answerEditorsFollowTheQuestion() {
   ProgramWindows windows;
   TfrmMain* main = windows.main();
@@ -170,13 +170,13 @@ void TestAccessibilityTree::answerEditorsFollowTheQuestion() {
     QAccessibleInterface* answer = accessible(editor);
     QCOMPARE(answer->text(QAccessible::Name), QStringLiteral("Answer to question %1").arg(n));
     QCOMPARE(answer->text(QAccessible::Description), question->text());
-    bool labelled = false;
-    // Seen from the label: its buddy is "labelled by" it (AT-SPI: label-for / labelled-by).
-    for (const auto& [other, relation] : accessible(question)->relations(QAccessible::Labelled)) {
-      labelled = labelled || other->object() == editor;
-    }
-    QVERIFY2(labelled, "the question labels the answer");
     QCOMPARE(accessible(last)->text(QAccessible::Name), QStringLiteral("Last meeting's answer"));
+    // Its caption bar ("Last time you wrote...") labels it (AT-SPI: labelled-by).
+    bool labelled = false;
+    for (const auto& [other, relation] : accessible(last)->relations(QAccessible::Label)) {
+      labelled = labelled || other->object() == main->findChild<QLabel*>(QStringLiteral("StaticText1"));
+    }
+    QVERIFY2(labelled, "the caption bar labels last meeting's answer");
     QVERIFY(accessible(last)->text(QAccessible::Description).endsWith(question->text()));
     main->NextQuestion();
   }
