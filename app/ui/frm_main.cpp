@@ -145,6 +145,8 @@ void TfrmMain::BuildWidgets() {
   StaticText1_->setFont(makeFont("Tahoma", 8));
   StaticText1_->setFixedHeight(std::max(17, StaticText1_->fontMetrics().height() + 2));
   StaticText1_->setTextFormat(Qt::PlainText);
+  StaticText1_->setBackgroundRole(QPalette::Window);  // its own bar colour, not the base around it
+  StaticText1_->setForegroundRole(QPalette::WindowText);
   StaticText1_->setAutoFillBackground(true);
   column->addWidget(StaticText1_);
 
