@@ -68,7 +68,8 @@ int main(int argc, char* argv[]) {
   for (const int scale : {1, 2}) {
     const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
     ok = ok &&
-         drawBanner(1280 * scale, 60 * scale, true).save(dir + QStringLiteral("banner-main%1.jpg").arg(suffix), "JPEG", 90) &&
+         drawBanner(1280 * scale, 60 * scale, true)
+             .save(dir + QStringLiteral("banner-main%1.jpg").arg(suffix), "JPEG", 90) &&
          drawBanner(800 * scale, 57 * scale, false)
              .save(dir + QStringLiteral("banner-dialog%1.jpg").arg(suffix), "JPEG", 90);
   }

@@ -46,7 +46,9 @@ class TUrlAccessible final : public QAccessibleWidget {
     if (kind == QAccessible::Name) return label->text();
     return QAccessibleWidget::text(kind);
   }
-  QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+  QStringList actionNames() const override {
+    return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+  }
   void doAction(const QString& name) override {
     auto* label = static_cast<TUrlLabel*>(widget());
     if (name == pressAction()) {

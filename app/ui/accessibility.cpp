@@ -110,9 +110,9 @@ double contrastRatio(const QColor& a, const QColor& b) {
 
 QColor readableColour(const QColor& wanted, const QColor& background, double minRatio) {
   if (contrastRatio(wanted, background) >= minRatio) return wanted.toRgb();
-  const QColor extreme =
-      contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background) ? QColor(Qt::black)
-                                                                                    : QColor(Qt::white);
+  const QColor extreme = contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background)
+                             ? QColor(Qt::black)
+                             : QColor(Qt::white);
   // The contrast grows steadily on the way to the extreme; the first step that is enough wins.
   for (int step = 1; step <= 100; ++step) {
     const QColor candidate = mix(wanted.toRgb(), extreme, step / 100.0);
@@ -127,10 +127,12 @@ QPalette readablePalette(const QPalette& palette) {
     const QColor base = palette.color(group, QPalette::Base);
     const QColor highlightedText = palette.color(group, QPalette::HighlightedText);
     const QColor highlight = readableColour(palette.color(group, QPalette::Highlight), highlightedText);
-    if (highlight != palette.color(group, QPalette::Highlight)) readable.setColor(group, QPalette::Highlight, highlight);
+    if (highlight != palette.color(group, QPalette::Highlight))
+      readable.setColor(group, QPalette::Highlight, highlight);
     for (const QPalette::ColorRole role : {QPalette::PlaceholderText, QPalette::Link}) {
       const QColor shown = onBackground(palette.color(group, role), base);
-      if (contrastRatio(shown, base) < kNormalTextContrast) readable.setColor(group, role, readableColour(shown, base));
+      if (contrastRatio(shown, base) < kNormalTextContrast)
+        readable.setColor(group, role, readableColour(shown, base));
     }
   }
   return readable;

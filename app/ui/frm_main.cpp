@@ -328,9 +328,10 @@ void TfrmMain::changeEvent(QEvent* event) {
 void TfrmMain::ApplyColours() {
   const QPalette base = palette();
   const QColor designGrey(128, 128, 128);
-  const QColor light = relativeLuminance(base.color(QPalette::Base)) > relativeLuminance(base.color(QPalette::Text))
-                           ? base.color(QPalette::Base)
-                           : base.color(QPalette::Text);
+  const QColor light =
+      relativeLuminance(base.color(QPalette::Base)) > relativeLuminance(base.color(QPalette::Text))
+          ? base.color(QPalette::Base)
+          : base.color(QPalette::Text);
   QPalette caption = StaticText1_->palette();
   caption.setColor(QPalette::WindowText, light);
   caption.setColor(QPalette::Window, readableColour(designGrey, light));
@@ -425,7 +426,8 @@ void TfrmMain::LoadAnswers(int question) {
 // description (and as the label, through the buddy).
 void TfrmMain::NameAnswerEditors() {
   const QString questionText = question_->text();
-  setAccessible(Editor_, QStringLiteral("Answer to question %1").arg(navigator_.currentQuestion()), questionText);
+  setAccessible(Editor_, QStringLiteral("Answer to question %1").arg(navigator_.currentQuestion()),
+                questionText);
   setAccessible(RichEdit2_, QStringLiteral("Last meeting's answer"),
                 StaticText1_->text().trimmed() + QStringLiteral(": ") + questionText);
 }

@@ -111,7 +111,8 @@ QString meetingCaption(const workbook::THistoryEntry& entry) {
 }  // namespace
 
 QColor hitCaptionColour(const QPalette& palette, bool selected) {
-  if (selected) return readableColour(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight));
+  if (selected)
+    return readableColour(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight));
   return readableColour(kCaptionGrey, palette.color(QPalette::Base));
 }
 
@@ -136,7 +137,8 @@ THistoryWindow::THistoryWindow(const workbook::THistoryStore& history,
   search_->setPlaceholderText(QStringLiteral("Words from any answer of any past meeting"));
   search_->setClearButtonEnabled(true);
   setAccessible(search_, QStringLiteral("Search past answers"), search_->placeholderText());
-  for (QToolButton* clear : search_->findChildren<QToolButton*>()) setAccessible(clear, QStringLiteral("Clear search"));
+  for (QToolButton* clear : search_->findChildren<QToolButton*>())
+    setAccessible(clear, QStringLiteral("Clear search"));
   searchLabel->setBuddy(search_);
   searchRow->addWidget(searchLabel);
   searchRow->addWidget(search_, 1);
@@ -153,7 +155,8 @@ THistoryWindow::THistoryWindow(const workbook::THistoryStore& history,
   hits_ = new QListWidget(lists_);
   hits_->setObjectName(QStringLiteral("hits"));
   hits_->setItemDelegate(new THighlightDelegate(hits_));
-  setAccessible(meetings_, QStringLiteral("Past meetings"), QStringLiteral("Newest first; Delete moves one to the trash"));
+  setAccessible(meetings_, QStringLiteral("Past meetings"),
+                QStringLiteral("Newest first; Delete moves one to the trash"));
   setAccessible(hits_, QStringLiteral("Search hits"), QStringLiteral("Enter shows the hit in its meeting"));
   lists_->addWidget(meetings_);
   lists_->addWidget(hits_);
@@ -356,7 +359,7 @@ void THistoryWindow::Search(const QString& text) {
     return;
   }
   ShowStatus(hitData_.size() >= kHitLimit ? QStringLiteral("The first %1 hits").arg(hitData_.size())
-                                                : QStringLiteral("%1 hits").arg(hitData_.size()));
+                                          : QStringLiteral("%1 hits").arg(hitData_.size()));
   hits_->setCurrentRow(0);
   JumpToHit(0);
 }

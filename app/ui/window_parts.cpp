@@ -7,10 +7,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
-#include <QPushButton>
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
 
@@ -24,8 +24,8 @@ QLabel* makeBanner(QWidget* parent, const char* picture, int height) {
   // QIcon finds the "@2x" file beside the named one and hands out the sharper one.
   const QIcon icon(QString::fromLatin1(picture));
   const QSize size = QPixmap(QString::fromLatin1(picture)).size();
-  auto* banner = new TDecorativePicture(
-      [icon, size](qreal ratio, int) { return icon.pixmap(size, ratio); }, parent);
+  auto* banner =
+      new TDecorativePicture([icon, size](qreal ratio, int) { return icon.pixmap(size, ratio); }, parent);
   banner->setObjectName(QStringLiteral("banner"));
   banner->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   banner->setFixedHeight(height);

@@ -28,25 +28,42 @@
 namespace duetto::ui::test {
 
 // The windows a user meets, each shown (non-modally) for inspection.
-enum class Window { Main, UserDetails, EditQuestions, CheckForUpdates, About, Help, PastMeetings, PastMeetingHits };
+enum class Window {
+  Main,
+  UserDetails,
+  EditQuestions,
+  CheckForUpdates,
+  About,
+  Help,
+  PastMeetings,
+  PastMeetingHits
+};
 
 inline const char* windowName(Window window) {
   switch (window) {
-    case Window::Main: return "main window";
-    case Window::UserDetails: return "User Details";
-    case Window::EditQuestions: return "Edit Questions";
-    case Window::CheckForUpdates: return "Check For Updates";
-    case Window::About: return "About";
-    case Window::Help: return "Help";
-    case Window::PastMeetings: return "Past Meetings";
-    case Window::PastMeetingHits: return "Past Meetings, search hits";
+    case Window::Main:
+      return "main window";
+    case Window::UserDetails:
+      return "User Details";
+    case Window::EditQuestions:
+      return "Edit Questions";
+    case Window::CheckForUpdates:
+      return "Check For Updates";
+    case Window::About:
+      return "About";
+    case Window::Help:
+      return "Help";
+    case Window::PastMeetings:
+      return "Past Meetings";
+    case Window::PastMeetingHits:
+      return "Past Meetings, search hits";
   }
   return "";
 }
 
-inline constexpr Window kAllWindows[] = {Window::Main,  Window::UserDetails, Window::EditQuestions,
-                                          Window::CheckForUpdates, Window::About, Window::Help,
-                                          Window::PastMeetings, Window::PastMeetingHits};
+inline constexpr Window kAllWindows[] = {
+    Window::Main,  Window::UserDetails, Window::EditQuestions, Window::CheckForUpdates,
+    Window::About, Window::Help,        Window::PastMeetings,  Window::PastMeetingHits};
 
 // A main window on a data folder whose question 1 has this meeting's and last meeting's
 // answers (the last one becomes a past meeting at the first start), with the program's help
@@ -159,7 +176,8 @@ inline QList<QWidget*> tabChain(QWidget* window) {
   do {
     widget = widget->nextInFocusChain();
     if (widget->window() == window && widget->isVisible() && widget->isEnabled() &&
-        (widget->focusPolicy() & Qt::TabFocus) && widget->focusProxy() == nullptr && !chain.contains(widget)) {
+        (widget->focusPolicy() & Qt::TabFocus) && widget->focusProxy() == nullptr &&
+        !chain.contains(widget)) {
       chain << widget;
     }
   } while (widget != window);

@@ -76,7 +76,8 @@ QStringList* announced = nullptr;
 void recordEvent(QAccessibleEvent* event) {
   if (announced == nullptr || event->type() != QAccessible::NameChanged || event->object() == nullptr) return;
   const auto* widget = qobject_cast<QWidget*>(event->object());
-  *announced << event->object()->objectName() + QStringLiteral(": ") + (widget ? widget->accessibleName() : QString());
+  *announced << event->object()->objectName() + QStringLiteral(": ") +
+                    (widget ? widget->accessibleName() : QString());
 }
 
 }  // namespace
@@ -139,8 +140,8 @@ void TestAccessibilityTree::messageBoxesAreNamed() {
   });
   switch (kind) {
     case 0:
-      (void)dialogs.askYesNo(MessageIcon::Question, QStringLiteral("Save Changes"), QStringLiteral("Save changes?"),
-                             Answer::Yes);
+      (void)dialogs.askYesNo(MessageIcon::Question, QStringLiteral("Save Changes"),
+                             QStringLiteral("Save changes?"), Answer::Yes);
       break;
     case 1:
       dialogs.showWarning(QStringLiteral("The update check failed."), QStringLiteral("Timeout"));
@@ -151,11 +152,13 @@ void TestAccessibilityTree::messageBoxesAreNamed() {
   }
   QVERIFY(*fired);
   QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-  QCOMPARE(iconName, QStringList({QStringLiteral("Question"), QStringLiteral("Warning"), QStringLiteral("Error")})[kind]);
+  QCOMPARE(iconName, QStringList({QStringLiteral("Question"), QStringLiteral("Warning"),
+                                  QStringLiteral("Error")})[kind]);
 }
 
 // "Answer to question n" with the question as description; the other editor is last
-// meeting's answer, labelled by its caption bar; the buttons are read without their arrows, which stay on screen.
+// meeting's answer, labelled by its caption bar; the buttons are read without their arrows, which stay on
+// screen.
 void TestAccessibilityTree::answerEditorsFollowTheQuestion() {
   ProgramWindows windows;
   TfrmMain* main = windows.main();
@@ -190,8 +193,8 @@ void TestAccessibilityTree::answerEditorsFollowTheQuestion() {
 void TestAccessibilityTree::decorationIsHidden() {
   ProgramWindows windows;
   QVERIFY(windows.main());
-  for (const Window window : {Window::Main, Window::UserDetails, Window::EditQuestions, Window::CheckForUpdates,
-                              Window::About}) {
+  for (const Window window :
+       {Window::Main, Window::UserDetails, Window::EditQuestions, Window::CheckForUpdates, Window::About}) {
     QWidget* shown = windows.open(window);
     const QList<QLabel*> pictures = shown->findChildren<QLabel*>(QStringLiteral("banner")) +
                                     shown->findChildren<QLabel*>(QStringLiteral("picture"));
@@ -231,8 +234,10 @@ void TestAccessibilityTree::statusChangesAreAnnounced() {
   QAccessible::installUpdateHandler(nullptr);
   announced = nullptr;
 
-  QCOMPARE(spoken, QStringList({QStringLiteral("Not modified, Question 1 of 10"), QStringLiteral("Modified, Question 1 of 10"),
-                                QStringLiteral("Not modified, Question 1 of 10"), QStringLiteral("Not modified, Question 2 of 10")}));
+  QCOMPARE(spoken, QStringList({QStringLiteral("Not modified, Question 1 of 10"),
+                                QStringLiteral("Modified, Question 1 of 10"),
+                                QStringLiteral("Not modified, Question 1 of 10"),
+                                QStringLiteral("Not modified, Question 2 of 10")}));
   // The offscreen platform has no bridge and drops the events; under a desktop's bridge
   // each change is sent once (typing more letters says nothing new).
   if (QAccessible::isActive()) {
@@ -240,7 +245,8 @@ void TestAccessibilityTree::statusChangesAreAnnounced() {
     for (const QString& event : events) {
       if (event.startsWith(QLatin1String("StatusPanel"))) statusEvents << event;
     }
-    QCOMPARE(statusEvents, QStringList({QStringLiteral("StatusPanel1: Modified"), QStringLiteral("StatusPanel1: Not modified"),
+    QCOMPARE(statusEvents, QStringList({QStringLiteral("StatusPanel1: Modified"),
+                                        QStringLiteral("StatusPanel1: Not modified"),
                                         QStringLiteral("StatusPanel0: Question 2 of 10")}));
   }
 }

@@ -45,7 +45,8 @@ QList<Pair> textColours(QWidget* window) {
   for (QWidget* widget : window->findChildren<QWidget*>()) {
     if (!widget->isVisible() || !widget->isEnabled() || widget->window() != window) continue;
     const QPalette& p = widget->palette();
-    const QString name = QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(':') + widget->objectName();
+    const QString name =
+        QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(':') + widget->objectName();
     if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().trimmed().isEmpty()) {
       pairs.append({name + QStringLiteral(" \"") + label->text().left(30) + QLatin1Char('"'),
                     p.color(label->foregroundRole()), backgroundOf(label), isLarge(label->font())});
@@ -98,7 +99,8 @@ void TestContrast::ratios_data() {
   QTest::addColumn<double>("ratio");
   QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
   QTest::newRow("same colour") << QColor(0x33, 0x66, 0x99) << QColor(0x33, 0x66, 0x99) << 1.0;
-  QTest::newRow("#767676 on white: the lightest grey that passes") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+  QTest::newRow("#767676 on white: the lightest grey that passes")
+      << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
   QTest::newRow("#777777 on white: fails") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
   QTest::newRow("the old medium grey under white text") << QColor(Qt::white) << QColor(128, 128, 128) << 3.95;
   QTest::newRow("pure red on black") << QColor(Qt::red) << QColor(Qt::black) << 5.25;
@@ -115,18 +117,23 @@ void TestContrast::ratios() {
 // Whatever the background, the colour reaches the ratio; a colour that reads well already is
 // kept as it is, and a fixed one moves no further than it must.
 void TestContrast::readableColourReachesTheRatio() {
-  const QList<QColor> colours{QColor(128, 128, 128), QColor(0, 0, 128), QColor(0x55, 0x55, 0x55),
+  const QList<QColor> colours{QColor(128, 128, 128),    QColor(0, 0, 128), QColor(0x55, 0x55, 0x55),
                               QColor(0x3d, 0xae, 0xe9), QColor(Qt::white), QColor(Qt::black)};
   for (int grey = 0; grey <= 255; grey += 15) {
     for (const QColor& hue : {QColor(grey, grey, grey), QColor(grey, 255 - grey, 128)}) {
       for (const QColor& wanted : colours) {
         for (const double ratio : {kLargeTextContrast, kNormalTextContrast}) {
           const QColor got = readableColour(wanted, hue, ratio);
-          const QString what = wanted.name() + QStringLiteral(" on ") + hue.name() + QStringLiteral(" → ") + got.name();
-          QVERIFY2(contrastRatio(got, hue) >= ratio || contrastRatio(got, hue) >= std::max(
-                       contrastRatio(Qt::black, hue), contrastRatio(Qt::white, hue)), qPrintable(what));
-          if (contrastRatio(wanted, hue) >= ratio) QVERIFY2(got == wanted, qPrintable(what));
-          else QVERIFY2(contrastRatio(got, hue) < ratio + 1.0, qPrintable(what));
+          const QString what =
+              wanted.name() + QStringLiteral(" on ") + hue.name() + QStringLiteral(" → ") + got.name();
+          QVERIFY2(contrastRatio(got, hue) >= ratio ||
+                       contrastRatio(got, hue) >=
+                           std::max(contrastRatio(Qt::black, hue), contrastRatio(Qt::white, hue)),
+                   qPrintable(what));
+          if (contrastRatio(wanted, hue) >= ratio)
+            QVERIFY2(got == wanted, qPrintable(what));
+          else
+            QVERIFY2(contrastRatio(got, hue) < ratio + 1.0, qPrintable(what));
         }
       }
     }
@@ -157,7 +164,9 @@ void TestContrast::windows() {
     const double ratio = contrastRatio(pair.text, pair.background);
     const double needed = pair.large ? kLargeTextContrast : kNormalTextContrast;
     if (ratio < needed) {
-      failures << QStringLiteral("%1: %2 on %3 = %4").arg(pair.what, pair.text.name(), pair.background.name()).arg(ratio, 0, 'f', 2);
+      failures << QStringLiteral("%1: %2 on %3 = %4")
+                      .arg(pair.what, pair.text.name(), pair.background.name())
+                      .arg(ratio, 0, 'f', 2);
     }
   }
   QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
@@ -188,7 +197,8 @@ void TestContrast::hitCaptions() {
 
 void TestContrast::bannerText_data() {
   QTest::addColumn<QString>("file");
-  for (const char* name : {"banner-main.jpg", "banner-main@2x.jpg", "banner-dialog.jpg", "banner-dialog@2x.jpg"}) {
+  for (const char* name :
+       {"banner-main.jpg", "banner-main@2x.jpg", "banner-dialog.jpg", "banner-dialog@2x.jpg"}) {
     QTest::newRow(name) << QStringLiteral(DUETTO_RESOURCES "/") + QLatin1String(name);
   }
 }

@@ -27,19 +27,29 @@ QStringList clippedTexts(QWidget* window) {
       if (button->width() < hint.width() || button->height() < hint.height())
         clipped << QStringLiteral("button %1 \"%2\": %3x%4 < %5x%6")
                        .arg(name, button->text())
-                       .arg(button->width()).arg(button->height()).arg(hint.width()).arg(hint.height());
+                       .arg(button->width())
+                       .arg(button->height())
+                       .arg(hint.width())
+                       .arg(hint.height());
     } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
       // A label in a scrolling panel may be taller than the panel: it scrolls, nothing is lost.
-      const bool scrolls = qobject_cast<QAbstractScrollArea*>(label->parentWidget() ? label->parentWidget()->parentWidget() : nullptr);
-      const int height = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+      const bool scrolls = qobject_cast<QAbstractScrollArea*>(
+          label->parentWidget() ? label->parentWidget()->parentWidget() : nullptr);
+      const int height =
+          label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
       const bool tooNarrow = !label->wordWrap() && label->width() < label->minimumSizeHint().width();
       if (tooNarrow || (!scrolls && label->height() < height))
         clipped << QStringLiteral("label %1 \"%2\": %3x%4, needs %5 high")
                        .arg(name, label->text().left(40))
-                       .arg(label->width()).arg(label->height()).arg(height);
+                       .arg(label->width())
+                       .arg(label->height())
+                       .arg(height);
     } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
       if (field->height() < field->sizeHint().height())
-        clipped << QStringLiteral("field %1: %2 high < %3").arg(name).arg(field->height()).arg(field->sizeHint().height());
+        clipped << QStringLiteral("field %1: %2 high < %3")
+                       .arg(name)
+                       .arg(field->height())
+                       .arg(field->sizeHint().height());
     }
   }
   return clipped;
