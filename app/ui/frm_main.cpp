@@ -423,7 +423,7 @@ void TfrmMain::LoadAnswers(int question) {
 }
 
 // The editors' names follow the question on view: "Answer to question 3", its text as the
-// description (and as the label, through the buddy).
+// description; last time's answer is labelled by its caption bar (a buddy).
 void TfrmMain::NameAnswerEditors() {
   const QString questionText = question_->text();
   setAccessible(Editor_, QStringLiteral("Answer to question %1").arg(navigator_.currentQuestion()),
