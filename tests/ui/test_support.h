@@ -138,11 +138,6 @@ inline bool drawsAsPlainText(const QLabel* label) {
   plain.setFont(label->font());
   QPalette colours = label->palette();  // every colour as the label has it, inherited ones too
   colours.setResolveMask(~QPalette::ResolveMask(0));
-  // What shows behind a label that does not fill its background: its parent's background.
-  if (!label->autoFillBackground() && label->parentWidget() != nullptr) {
-    const QWidget* parent = label->parentWidget();
-    colours.setColor(QPalette::Window, parent->palette().color(parent->backgroundRole()));
-  }
   plain.setPalette(colours);
   plain.setBackgroundRole(label->backgroundRole());  // the roles too: a label may draw on Base
   plain.setForegroundRole(label->foregroundRole());
