@@ -62,7 +62,16 @@ QImage drawBanner(int width, int height, bool withSubtitle) {
 int main(int argc, char* argv[]) {
   QGuiApplication app(argc, argv);
   const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') : QString();
-  const bool ok = drawBanner(1280, 60, true).save(dir + QStringLiteral("banner-main.jpg"), "JPEG", 90) &&
-                  drawBanner(800, 57, false).save(dir + QStringLiteral("banner-dialog.jpg"), "JPEG", 90);
+  // Each at its size and at twice it ("@2x", for screens at a scale of 2), drawn afresh at
+  // that size rather than enlarged, so rings and text stay sharp.
+  bool ok = true;
+  for (const int scale : {1, 2}) {
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
+    ok = ok &&
+         drawBanner(1280 * scale, 60 * scale, true)
+             .save(dir + QStringLiteral("banner-main%1.jpg").arg(suffix), "JPEG", 90) &&
+         drawBanner(800 * scale, 57 * scale, false)
+             .save(dir + QStringLiteral("banner-dialog%1.jpg").arg(suffix), "JPEG", 90);
+  }
   return ok ? 0 : 1;
 }

@@ -18,7 +18,8 @@ class QPushButton;
 namespace duetto::ui {
 
 // The web address label: a pointing hand while the mouse is over it, and a click runs
-// `onClick`.
+// `onClick`. It is a link for the keyboard too: Tab reaches it (with a focus frame), Enter or
+// Space follows it, and assistive technology sees a link it can press.
 class TUrlLabel : public QLabel {
   Q_OBJECT
 
@@ -28,6 +29,8 @@ class TUrlLabel : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 class TAboutBox : public QDialog {
@@ -51,11 +54,13 @@ class TAboutBox : public QDialog {
   // shortened in the middle and shown whole in the label's tooltip.
   void ShowDataFolder(const std::filesystem::path& folder);
 
-  // The tall picture at the left, drawn to the program's banner artwork.
-  static QPixmap drawPicture(int width, int height);
+  // The tall picture at the left, drawn to the program's banner artwork, `width` x `height`
+  // pixels at the device pixel ratio `ratio` (2: drawn at twice the resolution, sharp).
+  static QPixmap drawPicture(int width, int height, qreal ratio = 1);
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   std::filesystem::path programFile_;
@@ -69,6 +74,7 @@ class TAboutBox : public QDialog {
   QLabel* dataCaption_ = nullptr;
   QLabel* dataFolder_ = nullptr;
   QPushButton* ok_ = nullptr;
+  void ApplyColours();
 };
 
 }  // namespace duetto::ui

@@ -1,6 +1,7 @@
 // The application object and its last-resort error handler.
 #include "app/ui/application.h"
 
+#include "app/ui/accessibility.h"
 #include "app/ui/dialogs.h"
 
 namespace duetto::ui {
@@ -10,6 +11,13 @@ TDuettoApplication::TDuettoApplication(int& argc, char** argv, IDialogs& dialogs
   // The application title. No display name is set besides it: the toolkit would append a
   // display name to every window caption (" User Details — Duetto Meetings").
   setApplicationName(QStringLiteral("Duetto Meetings"));
+  applyReadablePalette();
+}
+
+bool TDuettoApplication::event(QEvent* event) {
+  const bool handled = QApplication::event(event);
+  if (event->type() == QEvent::ApplicationPaletteChange) applyReadablePalette();
+  return handled;
 }
 
 bool TDuettoApplication::notify(QObject* receiver, QEvent* event) {

@@ -15,6 +15,10 @@ class TDuettoApplication : public QApplication {
   TDuettoApplication(int& argc, char** argv, IDialogs& dialogs);
   bool notify(QObject* receiver, QEvent* event) override;
 
+ protected:
+  // Keeps the palette readable (applyReadablePalette) when the desktop's palette changes.
+  bool event(QEvent* event) override;
+
  private:
   IDialogs& dialogs_;
 };

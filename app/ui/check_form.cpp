@@ -111,7 +111,6 @@ TCheckForm::TCheckForm(QWidget* parent)
   setObjectName(QStringLiteral("CheckForm"));
   setWindowTitle(QStringLiteral("Check For Updates"));
   makeWhite(this);
-  setFixedSize(kFormSize);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -143,15 +142,17 @@ TCheckForm::TCheckForm(QWidget* parent)
   buttons->addStretch(1);
   download_ = new QPushButton(QStringLiteral("&Go to Download Web Site"), this);
   download_->setObjectName(QStringLiteral("btnDownload"));
-  download_->setFixedSize(170, 25);
+  fitButton(download_, 170, 25);
   download_->setDefault(true);
   close_ = new QPushButton(QStringLiteral("&Close"), this);
   close_->setObjectName(QStringLiteral("btnClose"));
-  close_->setFixedSize(75, 25);
+  fitButton(close_);
   close_->setAutoDefault(true);  // Enter on the focused Close closes; it never opens the page
   buttons->addWidget(download_);
   buttons->addWidget(close_);
   layout->addLayout(buttons);
+
+  fixDialogSize(this, kFormSize);
 
   connect(download_, &QPushButton::clicked, this, &QDialog::accept);
   connect(close_, &QPushButton::clicked, this, &QDialog::reject);
@@ -174,7 +175,9 @@ void TCheckForm::SetVersions(const QString& nowVersion, const QString& curVersio
     textWidth = std::max(textWidth, line->fontMetrics().horizontalAdvance(line->text()) + 1);
   }
   const int wanted = textWidth + margins.left() + margins.right();
-  const int width = std::clamp(wanted, kFormSize.width(), std::max(kFormSize.width(), limit.width()));
+  // The least size: the dialog's own, or what the buttons need at a large font.
+  const QSize least = kFormSize.expandedTo(layout()->totalMinimumSize());
+  const int width = std::clamp(wanted, least.width(), std::max(least.width(), limit.width()));
   // Heights as wrapped beside a vertical scroll bar, the narrowest the lines may get: at their
   // full width they need no more.
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -188,7 +191,7 @@ void TCheckForm::SetVersions(const QString& nowVersion, const QString& curVersio
     if (layout()->itemAt(i)->widget() != lines_) fixedParts += layout()->itemAt(i)->sizeHint().height();
   }
   const int height =
-      std::clamp(fixedParts + linesHeight, kFormSize.height(), std::max(kFormSize.height(), limit.height()));
+      std::clamp(fixedParts + linesHeight, least.height(), std::max(least.height(), limit.height()));
   setFixedSize(width, height);
 }
 

@@ -5,7 +5,11 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTextEdit>
+
+#include "app/ui/accessibility.h"
 
 namespace duetto::ui {
 namespace {
@@ -32,13 +36,39 @@ QMessageBox::Icon toQt(MessageIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+QString iconName(QMessageBox::Icon icon) {
+  switch (icon) {
+    case QMessageBox::Question:
+      return QStringLiteral("Question");
+    case QMessageBox::Warning:
+      return QStringLiteral("Warning");
+    case QMessageBox::Critical:
+      return QStringLiteral("Error");
+    case QMessageBox::Information:
+      return QStringLiteral("Information");
+    case QMessageBox::NoIcon:
+      break;
+  }
+  return {};
+}
+
 // A message box whose texts (file names, system messages) are shown exactly as they are,
-// never read as markup.
+// never read as markup. Its icon is read as what it means ("Warning"), and its details, when
+// it has some, as "Details".
 class TMessageBox : public QMessageBox {
  public:
   TMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons)
       : QMessageBox(icon, title, shown(text), buttons, ownerWindow()) {
     setTextFormat(Qt::PlainText);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    if (auto* picture = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
+      setAccessible(picture, iconName(icon()));
+    }
+    for (QTextEdit* details : findChildren<QTextEdit*>()) setAccessible(details, QStringLiteral("Details"));
+    QMessageBox::showEvent(event);
   }
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/core/answer_store.h"
+#include "app/ui/accessibility.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/window_parts.h"
 
@@ -42,13 +43,17 @@ TfrmEditQuestions::TfrmEditQuestions(workbook::TAnswerStore& store, IDialogs& di
   Editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Editor_->setTabChangesFocus(false);
+  letCtrlTabLeave(Editor_);
+  heading->setBuddy(Editor_);
+  setAccessible(Editor_, QStringLiteral("Questions"),
+                QStringLiteral("Enter the questions you would like to use, each on a single line."));
   auto* middle = new QVBoxLayout;
   middle->setContentsMargins(10, 10, 10, 10);
   middle->addWidget(Editor_);
   layout->addLayout(middle, 1);
 
   auto* bottomBar = new QWidget(this);
-  bottomBar->setFixedHeight(41);
+  bottomBar->setMinimumHeight(41);
   auto* bar = new QHBoxLayout(bottomBar);
   bar->setContentsMargins(10, 0, 10, 0);
   bar->addWidget(
@@ -56,10 +61,10 @@ TfrmEditQuestions::TfrmEditQuestions(workbook::TAnswerStore& store, IDialogs& di
   bar->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("&Cancel"), bottomBar);
   cancel->setObjectName(QStringLiteral("btnCancel"));
-  cancel->setFixedSize(75, 25);
+  fitButton(cancel);
   auto* save = new QPushButton(QStringLiteral("&Save"), bottomBar);
   save->setObjectName(QStringLiteral("btnSave"));
-  save->setFixedSize(75, 25);
+  fitButton(save);
   // No default button (Enter in the editor starts a new line); Enter on a focused button
   // presses that button.
   cancel->setAutoDefault(true);

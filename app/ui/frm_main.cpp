@@ -19,11 +19,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/core/about_info.h"
 #include "app/core/window_placement.h"
 #include "app/ui/about_box.h"
+#include "app/ui/accessibility.h"
 #include "app/ui/check_form.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/format_settings.h"
@@ -132,18 +134,19 @@ void TfrmMain::BuildWidgets() {
   Editor_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Editor_->setTabChangesFocus(false);
+  letCtrlTabLeave(Editor_);
+  // The question reaches the answer editor as its description (NameAnswerEditors), not as a
+  // buddy label: a label with a buddy would show a question's "&" as an access key.
   column->addWidget(Editor_, 1);
   column->addSpacing(16);
 
   StaticText1_ = new QLabel(content);
   StaticText1_->setObjectName(QStringLiteral("StaticText1"));
-  StaticText1_->setFixedHeight(17);
   StaticText1_->setFont(makeFont("Tahoma", 8));
+  StaticText1_->setFixedHeight(std::max(17, StaticText1_->fontMetrics().height() + 2));
   StaticText1_->setTextFormat(Qt::PlainText);
-  QPalette caption = StaticText1_->palette();
-  caption.setColor(QPalette::Window, QColor(128, 128, 128));
-  caption.setColor(QPalette::WindowText, Qt::white);
-  StaticText1_->setPalette(caption);
+  StaticText1_->setBackgroundRole(QPalette::Window);  // its own bar colour, not the base around it
+  StaticText1_->setForegroundRole(QPalette::WindowText);
   StaticText1_->setAutoFillBackground(true);
   column->addWidget(StaticText1_);
 
@@ -151,27 +154,32 @@ void TfrmMain::BuildWidgets() {
   RichEdit2_->setObjectName(QStringLiteral("RichEdit2"));
   RichEdit2_->setReadOnly(true);
   RichEdit2_->setFrameShape(QFrame::NoFrame);
-  RichEdit2_->setFixedHeight(100);
+  // Read with the keyboard too: Tab reaches it and the arrows move a caret through it.
+  RichEdit2_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   RichEdit2_->setFont(makeFont("Tahoma", 10));
+  // 100 pixels, or four lines where a large font needs more.
+  RichEdit2_->setFixedHeight(std::max(100, RichEdit2_->fontMetrics().lineSpacing() * 4 + 12));
   RichEdit2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QPalette grey = RichEdit2_->palette();
-  grey.setColor(QPalette::Text, QColor(128, 128, 128));  // the classic grey-text colour
-  RichEdit2_->setPalette(grey);
+  setAccessible(RichEdit2_, QStringLiteral("Last meeting's answer"));
+  StaticText1_->setBuddy(RichEdit2_);
   column->addWidget(RichEdit2_);
   layout->addWidget(content, 1);
 
   auto* buttonBar = new QWidget(central);
-  buttonBar->setFixedHeight(41);
+  buttonBar->setMinimumHeight(41);
   makeWhite(buttonBar);
   auto* buttons = new QHBoxLayout(buttonBar);
   buttons->setContentsMargins(0, 0, 10, 0);
   buttons->addStretch(1);
   btnBack_ = new QPushButton(QStringLiteral("<< Previous"), buttonBar);
   btnBack_->setObjectName(QStringLiteral("btnBack"));
-  btnBack_->setFixedSize(75, 25);
+  fitButton(btnBack_);
+  // The arrows of the caption are not read out as "less-than less-than".
+  setAccessible(btnBack_, QStringLiteral("Previous question"), QStringLiteral("Ctrl+Alt+P"));
   btnNext_ = new QPushButton(QStringLiteral("Next >>"), buttonBar);
   btnNext_->setObjectName(QStringLiteral("btnNext"));
-  btnNext_->setFixedSize(75, 25);
+  fitButton(btnNext_);
+  setAccessible(btnNext_, QStringLiteral("Next question"), QStringLiteral("Ctrl+Alt+N"));
   // Enter on a focused button presses it, as Space does (outside a dialog Qt ignores Enter).
   btnBack_->setAutoDefault(true);
   btnNext_->setAutoDefault(true);
@@ -192,6 +200,7 @@ void TfrmMain::BuildWidgets() {
   };
   statusPanel0_ = makePanel("StatusPanel0");
   statusPanel1_ = makePanel("StatusPanel1");
+  ApplyColours();
 
   // checkModified: the modified panel follows every change of the answer editor.
   connect(Editor_, &QPlainTextEdit::textChanged, this,
@@ -308,6 +317,30 @@ bool TfrmMain::event(QEvent* event) {
   return handled;
 }
 
+void TfrmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && StaticText1_ != nullptr) ApplyColours();
+}
+
+// The colours the window sets itself, worked out from the palette so that they read well in a
+// light and in a dark one: the caption bar of last time's answer is light text on a grey
+// (white on medium grey in the default palette), last time's answer is grey text on the base.
+void TfrmMain::ApplyColours() {
+  const QPalette base = palette();
+  const QColor designGrey(128, 128, 128);
+  const QColor light =
+      relativeLuminance(base.color(QPalette::Base)) > relativeLuminance(base.color(QPalette::Text))
+          ? base.color(QPalette::Base)
+          : base.color(QPalette::Text);
+  QPalette caption = StaticText1_->palette();
+  caption.setColor(QPalette::WindowText, light);
+  caption.setColor(QPalette::Window, readableColour(designGrey, light));
+  StaticText1_->setPalette(caption);
+  QPalette grey = RichEdit2_->palette();
+  grey.setColor(QPalette::Text, readableColour(designGrey, base.color(QPalette::Base)));
+  RichEdit2_->setPalette(grey);
+}
+
 void TfrmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   // A desktop without a window manager never activates the window; start the session once
@@ -363,6 +396,7 @@ void TfrmMain::ShowQuestion() {
       question_->setText(qs(list[index]));
       questionPanel_->FitText();
     }
+    NameAnswerEditors();
   } catch (...) {
     // Showing the question text never reports anything.
   }
@@ -385,10 +419,22 @@ void TfrmMain::LoadAnswers(int question) {
   Editor_->document()->setModified(false);
   RichEdit2_->setPlainText(qs(answers.lastText));
   StaticText1_->setText(qs(answers.lastCaption));
+  NameAnswerEditors();
+}
+
+// The editors' names follow the question on view: "Answer to question 3", its text as the
+// description; last time's answer is labelled by its caption bar (a buddy).
+void TfrmMain::NameAnswerEditors() {
+  const QString questionText = question_->text();
+  setAccessible(Editor_, QStringLiteral("Answer to question %1").arg(navigator_.currentQuestion()),
+                questionText);
+  setAccessible(RichEdit2_, QStringLiteral("Last meeting's answer"),
+                StaticText1_->text().trimmed() + QStringLiteral(": ") + questionText);
 }
 
 void TfrmMain::ApplyNavigationState() {
-  statusPanel0_->setText(qs(navigator_.positionText()));
+  const QString position = qs(navigator_.positionText());
+  setStatusText(statusPanel0_, position, position.trimmed());
   btnNext_->setEnabled(navigator_.nextEnabled());
   actNextQuestion_->setEnabled(navigator_.nextEnabled());
   btnBack_->setEnabled(navigator_.previousEnabled());
@@ -401,7 +447,9 @@ void TfrmMain::UpdateNavigation() {
 }
 
 void TfrmMain::UpdateModifiedPanel() {
-  statusPanel1_->setText(qs(workbook::modifiedPanelText(Editor_->document()->isModified())));
+  const bool modified = Editor_->document()->isModified();
+  const QString text = qs(workbook::modifiedPanelText(modified));
+  setStatusText(statusPanel1_, text, modified ? text.trimmed() : QStringLiteral("Not modified"));
 }
 
 bool TfrmMain::SaveAnswer(bool ask) {

@@ -128,6 +128,7 @@ class TfrmMain : public QMainWindow {
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -139,6 +140,8 @@ class TfrmMain : public QMainWindow {
   void CreationStep();
   void StartSessionOnce();
   void ApplyNavigationState();
+  void ApplyColours();
+  void NameAnswerEditors();
   void SaveWindowPlacement();
   void RestoreWindowPlacement();
   void ExportAgenda(const char* extension);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/user_settings.h"
+#include "app/ui/accessibility.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/window_parts.h"
 
@@ -25,7 +26,6 @@ TfrmSettings::TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserS
   setObjectName(QStringLiteral("frmSettings"));
   setWindowTitle(QStringLiteral(" User Details"));
   makeWhite(this);
-  setFixedSize(440, 280);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -41,14 +41,12 @@ TfrmSettings::TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserS
   const QFont fieldFont = makeFont("MS Sans Serif", 10);
   auto addRow = [&](int row, const char* caption, const char* name) {
     auto* label = new QLabel(QString::fromLatin1(caption), this);
-    label->setFont(labelFont);
-    QPalette black = label->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(black);
+    label->setFont(labelFont);  // in the palette's text colour: black on white by default
     auto* field = new QLineEdit(this);
     field->setObjectName(QString::fromLatin1(name));
     field->setFont(fieldFont);
-    field->setFixedWidth(289);
+    field->setMinimumWidth(289);
+    setAccessible(field, QString::fromLatin1(caption));
     label->setBuddy(field);
     rows->addWidget(label, row, 0);
     rows->addWidget(field, row, 1, Qt::AlignLeft);
@@ -68,11 +66,11 @@ TfrmSettings::TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserS
   buttons->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("btnCancel"));
-  cancel->setFixedSize(75, 25);
+  fitButton(cancel);
   cancel->setAutoDefault(true);  // Enter on the focused Cancel cancels; OK is only the default
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("btnOK"));
-  ok->setFixedSize(75, 25);
+  fitButton(ok);
   ok->setDefault(true);
   buttons->addWidget(cancel);
   buttons->addWidget(ok);
@@ -83,6 +81,8 @@ TfrmSettings::TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserS
   setTabOrder(companyName_, lineManager_);
   setTabOrder(lineManager_, ok);
   setTabOrder(ok, cancel);
+  // 440 x 280, or larger where a large desktop font needs it.
+  fixDialogSize(this, QSize(440, 280));
 
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ok, &QPushButton::clicked, this, [this] { runGuarded(dialogs_, [this] { SaveAndClose(); }); });

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/web_links.h"
+#include "app/ui/accessibility.h"
 #include "app/ui/window_parts.h"
 
 namespace duetto::ui {
@@ -55,6 +56,10 @@ THelpViewer::THelpViewer(engine::ILauncher& launcher, QWidget* parent)
   browser_->setObjectName(QStringLiteral("browser"));
   // Every link comes through FollowLink, so only local pages load in the viewer.
   browser_->setOpenLinks(false);
+  setAccessible(browser_, QStringLiteral("Help page"));
+  setAccessible(back_, QStringLiteral("Back"), QStringLiteral("The page shown before"));
+  setAccessible(forward_, QStringLiteral("Forward"));
+  setAccessible(contents_, QStringLiteral("Contents"), QStringLiteral("The help's first page"));
   layout->addWidget(browser_, 1);
 
   back_->setEnabled(false);
@@ -89,6 +94,7 @@ void THelpViewer::FollowLink(const QUrl& link) {
 void THelpViewer::UpdateTitle() {
   const QString title = browser_->documentTitle();
   setWindowTitle(title.isEmpty() ? QStringLiteral("Duetto Meetings Help") : title);
+  setAccessible(browser_, QStringLiteral("Help page"), title);
 }
 
 void ShowHelpContents(THelpViewer& viewer, const std::filesystem::path& programDirectory) {

@@ -20,9 +20,11 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/core/search_fold.h"
+#include "app/ui/accessibility.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/window_parts.h"
 
@@ -32,9 +34,12 @@ namespace {
 constexpr int kFolderRole = Qt::UserRole;
 constexpr int kHtmlRole = Qt::UserRole + 1;
 constexpr std::size_t kHitLimit = 1000;
+const QColor kCaptionGrey(0x55, 0x55, 0x55);  // a hit's "meeting · question" caption
+const QColor kUnreadableGrey(128, 128, 128);
 
 // Draws an item's text as the rich text of kHtmlRole, so the hits show their words in bold on
-// a highlight.
+// a highlight. The grey of the caption is checked against what it is drawn on, the base or
+// the selection's highlight, so it reads in both and in a dark palette.
 class THighlightDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -49,15 +54,17 @@ class THighlightDelegate final : public QStyledItemDelegate {
     const QString html = index.data(kHtmlRole).toString();
     item.text.clear();
     item.widget->style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+    const bool selected = (item.state & QStyle::State_Selected) != 0;
+    const QColor text = item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     QTextDocument document;
     document.setDefaultFont(item.font);
     document.setDocumentMargin(2);
+    document.setDefaultStyleSheet(
+        QStringLiteral(".where { color: %1 }").arg(hitCaptionColour(item.palette, selected).name()));
     document.setHtml(html);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = item.palette;
-    if (item.state & QStyle::State_Selected) {
-      context.palette.setColor(QPalette::Text, item.palette.color(QPalette::HighlightedText));
-    }
+    context.palette.setColor(QPalette::Text, text);
     painter->save();
     painter->translate(item.rect.topLeft() +
                        QPoint(0, (item.rect.height() - static_cast<int>(document.size().height())) / 2));
@@ -75,7 +82,7 @@ int utf16Offset(const std::string& utf8Text, std::size_t byteOffset) {
 
 // A hit line as HTML with its matched words marked.
 QString hitHtml(const workbook::TSearchHit& hit) {
-  QString html = QStringLiteral("<span style=\"color:#555\">%1 &middot; Q%2</span>&nbsp; ")
+  QString html = QStringLiteral("<span class=\"where\">%1 &middot; Q%2</span>&nbsp; ")
                      .arg(qs(hit.folderName).toHtmlEscaped())
                      .arg(hit.question);
   std::size_t at = 0;
@@ -103,6 +110,12 @@ QString meetingCaption(const workbook::THistoryEntry& entry) {
 
 }  // namespace
 
+QColor hitCaptionColour(const QPalette& palette, bool selected) {
+  if (selected)
+    return readableColour(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight));
+  return readableColour(kCaptionGrey, palette.color(QPalette::Base));
+}
+
 THistoryWindow::THistoryWindow(const workbook::THistoryStore& history,
                                const workbook::TSettingsFile& settings, IDialogs& dialogs,
                                TMoveToTrash moveToTrash, QWidget* parent)
@@ -123,6 +136,9 @@ THistoryWindow::THistoryWindow(const workbook::THistoryStore& history,
   search_->setObjectName(QStringLiteral("search"));
   search_->setPlaceholderText(QStringLiteral("Words from any answer of any past meeting"));
   search_->setClearButtonEnabled(true);
+  setAccessible(search_, QStringLiteral("Search past answers"), search_->placeholderText());
+  for (QToolButton* clear : search_->findChildren<QToolButton*>())
+    setAccessible(clear, QStringLiteral("Clear search"));
   searchLabel->setBuddy(search_);
   searchRow->addWidget(searchLabel);
   searchRow->addWidget(search_, 1);
@@ -139,6 +155,9 @@ THistoryWindow::THistoryWindow(const workbook::THistoryStore& history,
   hits_ = new QListWidget(lists_);
   hits_->setObjectName(QStringLiteral("hits"));
   hits_->setItemDelegate(new THighlightDelegate(hits_));
+  setAccessible(meetings_, QStringLiteral("Past meetings"),
+                QStringLiteral("Newest first; Delete moves one to the trash"));
+  setAccessible(hits_, QStringLiteral("Search hits"), QStringLiteral("Enter shows the hit in its meeting"));
   lists_->addWidget(meetings_);
   lists_->addWidget(hits_);
   listLabel_->setBuddy(meetings_);
@@ -149,6 +168,7 @@ THistoryWindow::THistoryWindow(const workbook::THistoryStore& history,
   viewer_->setReadOnly(true);
   viewer_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   viewer_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setAccessible(viewer_, QStringLiteral("Questions and answers of the meeting"));
   splitter->addWidget(left);
   splitter->addWidget(viewer_);
   splitter->setStretchFactor(0, 2);
@@ -230,7 +250,7 @@ void THistoryWindow::Reload(int question) {
     item->setData(kFolderRole, qs(entry.folderName));
     if (!entry.readable) {
       item->setFlags(Qt::NoItemFlags);
-      item->setForeground(QColor(128, 128, 128));
+      item->setForeground(readableColour(kUnreadableGrey, meetings_->palette().color(QPalette::Base)));
     } else if (firstReadable < 0) {
       firstReadable = meetings_->count() - 1;
     }
@@ -246,9 +266,9 @@ void THistoryWindow::Reload(int question) {
   if (firstReadable >= 0) {
     meetings_->setCurrentRow(firstReadable);
     ShowMeeting(meetings_->item(firstReadable)->data(kFolderRole).toString(), preferredQuestion_, -1);
-    status_->setText(meetingCountText_);
+    ShowStatus(meetingCountText_);
   } else {
-    status_->setText(QStringLiteral("No past meetings yet: File, New keeps each meeting here."));
+    ShowStatus(QStringLiteral("No past meetings yet: File, New keeps each meeting here."));
   }
   UpdateUseButton();
   search_->setFocus();
@@ -258,6 +278,7 @@ void THistoryWindow::ShowMeeting(const QString& folderName, int question, int li
   if (folderName != shownFolder_) {
     shown_.clear();
     shownFolder_ = folderName;
+    setAccessible(viewer_, QStringLiteral("Questions and answers of the meeting"), folderName);
     workbook::TPastMeeting meeting;
     try {
       meeting = history_.Load(utf8(folderName));
@@ -315,7 +336,7 @@ void THistoryWindow::Search(const QString& text) {
     listLabel_->setBuddy(meetings_);
     hits_->clear();
     hitData_.clear();
-    status_->setText(meetingCountText_);
+    ShowStatus(meetingCountText_);
     Highlight();
     return;
   }
@@ -333,15 +354,18 @@ void THistoryWindow::Search(const QString& text) {
   listLabel_->setText(QStringLiteral("&Hits:"));
   listLabel_->setBuddy(hits_);
   if (hitData_.empty()) {
-    status_->setText(QStringLiteral("No past answer holds these words."));
+    ShowStatus(QStringLiteral("No past answer holds these words."));
     Highlight();
     return;
   }
-  status_->setText(hitData_.size() >= kHitLimit ? QStringLiteral("The first %1 hits").arg(hitData_.size())
-                                                : QStringLiteral("%1 hits").arg(hitData_.size()));
+  ShowStatus(hitData_.size() >= kHitLimit ? QStringLiteral("The first %1 hits").arg(hitData_.size())
+                                          : QStringLiteral("%1 hits").arg(hitData_.size()));
   hits_->setCurrentRow(0);
   JumpToHit(0);
 }
+
+// The status line, spoken by a screen reader as it changes ("12 hits").
+void THistoryWindow::ShowStatus(const QString& text) { setStatusText(status_, text, text); }
 
 void THistoryWindow::JumpToHit(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= hitData_.size()) return;

@@ -6,7 +6,9 @@
 // from the keyboard; the window keeps its size in userSettings.ini.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
+#include <QPalette>
 #include <QString>
 
 #include <functional>
@@ -28,6 +30,10 @@ class QStackedWidget;
 namespace duetto::ui {
 
 class IDialogs;
+
+// The colour of a hit's grey "meeting · question" caption: grey on the base, the selection's
+// text colour on the highlight, each as readable as the palette allows (WCAG 2.1, 4.5:1).
+QColor hitCaptionColour(const QPalette& palette, bool selected);
 
 // Moves a file or folder to the desktop's trash; false where there is none or it failed.
 using TMoveToTrash = std::function<bool(const QString& path)>;
@@ -68,6 +74,7 @@ class THistoryWindow : public QDialog {
   void DeleteMeeting();
   void Highlight();
   void UpdateUseButton();
+  void ShowStatus(const QString& text);
 
   const workbook::THistoryStore& history_;
   const workbook::TSettingsFile& settings_;

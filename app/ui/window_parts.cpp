@@ -1,27 +1,40 @@
 // The banner, the line, the fonts and the white background the windows share.
 #include "app/ui/window_parts.h"
 
+#include <QDialog>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
 
 #include <algorithm>
 
+#include "app/ui/accessibility.h"
+
 namespace duetto::ui {
 
 QLabel* makeBanner(QWidget* parent, const char* picture, int height) {
-  auto* banner = new QLabel(parent);
+  // QIcon finds the "@2x" file beside the named one and hands out the sharper one.
+  const QIcon icon(QString::fromLatin1(picture));
+  const QSize size = QPixmap(QString::fromLatin1(picture)).size();
+  auto* banner =
+      new TDecorativePicture([icon, size](qreal ratio, int) { return icon.pixmap(size, ratio); }, parent);
   banner->setObjectName(QStringLiteral("banner"));
-  banner->setPixmap(QPixmap(QString::fromLatin1(picture)));
   banner->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   banner->setFixedHeight(height);
   banner->setMinimumWidth(1);  // the picture may be wider than the window; it is clipped
   banner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  makeWhite(banner);
+  QPalette palette = banner->palette();
+  palette.setColor(QPalette::Window, Qt::white);  // the artwork's own colour at its right end
+  banner->setPalette(palette);
+  banner->setAutoFillBackground(true);
   return banner;
 }
 
@@ -33,17 +46,33 @@ QFrame* makeLine(QWidget* parent) {
   return line;
 }
 
-QFont makeFont(const char* family, int pointSize, bool bold) {
-  QFont font(QString::fromLatin1(family), pointSize);
+QFont makeFont(const char* family, double pointSize, bool bold) {
+  constexpr double kDesignDesktopPoints = 10;
+  const double desktop = QGuiApplication::font().pointSizeF();
+  const double scale = desktop > kDesignDesktopPoints ? desktop / kDesignDesktopPoints : 1.0;
+  QFont font(QString::fromLatin1(family));
+  font.setPointSizeF(pointSize * scale);
   font.setBold(bold);
   return font;
 }
 
 void makeWhite(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  widget->setPalette(palette);
+  widget->setBackgroundRole(QPalette::Base);
+  widget->setForegroundRole(QPalette::Text);
   widget->setAutoFillBackground(true);
+}
+
+void fitButton(QPushButton* button, int width, int height) {
+  button->setMinimumSize(QSize(width, height).expandedTo(button->sizeHint()));
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void fixDialogSize(QDialog* dialog, QSize designSize) {
+  QSize size = designSize.expandedTo(dialog->sizeHint());
+  if (QLayout* layout = dialog->layout(); layout != nullptr && layout->hasHeightForWidth()) {
+    size.setHeight(std::max(size.height(), layout->totalHeightForWidth(size.width())));  // wrapped texts
+  }
+  dialog->setFixedSize(size);
 }
 
 TTextPanel::TTextPanel(QLabel* label, int minHeight, int maxLines, QWidget* parent)

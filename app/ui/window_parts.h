@@ -1,5 +1,6 @@
 // Small pieces the program's windows share: the banner picture, the thin separating line,
-// the fonts by name and size, and the conversions between the core's UTF-8 and QString.
+// the fonts by name and size (grown with a large desktop font), buttons that grow with their
+// caption, and the conversions between the core's UTF-8 and QString.
 #pragma once
 
 #include <QFont>
@@ -9,28 +10,44 @@
 #include <string>
 #include <string_view>
 
+class QDialog;
 class QFrame;
 class QPlainTextEdit;
+class QPushButton;
 class QLabel;
 class QWidget;
 
 namespace duetto::ui {
 
-// Banner pictures compiled into the program (see resources/).
+// Banner pictures compiled into the program (see resources/), each with a twice-as-large
+// "@2x" version beside it for screens at a scale of 2.
 inline constexpr const char* kMainBanner = ":/banner-main.jpg";
 inline constexpr const char* kDialogBanner = ":/banner-dialog.jpg";
 
-// A label `height` pixels high showing `picture` at its left, white beyond it.
+// A decorative picture `height` pixels high showing `picture` at its left, white beyond it
+// (the artwork fades to white), hidden from screen readers.
 QLabel* makeBanner(QWidget* parent, const char* picture, int height);
 
 // A thin horizontal line.
 QFrame* makeLine(QWidget* parent);
 
 // A font by family and point size; a family the machine lacks falls back through fontconfig.
-QFont makeFont(const char* family, int pointSize, bool bold = false);
+// The sizes are those of a desktop font of 10 pt or less; a larger desktop font (for reading
+// with large text) enlarges them in proportion.
+QFont makeFont(const char* family, double pointSize, bool bold = false);
 
-// Makes `widget` paint a white background.
+// Makes `widget` paint the palette's base colour as its background: white in the default
+// palette, the desktop's own dark base in a dark one (the texts on it follow the palette too).
 void makeWhite(QWidget* widget);
+
+// Gives `button` the design size (75 x 25 for most), or the size its caption needs where that
+// is larger (a larger font), as its least size: the text is never clipped. Call after setting
+// the caption.
+void fitButton(QPushButton* button, int width = 75, int height = 25);
+
+// Fixes a dialog that is not resizable at its design size, or at the size its contents need
+// where that is larger (a large desktop font), so no text is cut off.
+void fixDialogSize(QDialog* dialog, QSize designSize);
 
 // A word-wrapped label in a borderless panel that is at least `minHeight` pixels high and
 // grows with the text up to `maxLines` lines of the label's font; a longer text scrolls.

@@ -139,6 +139,9 @@ inline bool drawsAsPlainText(const QLabel* label) {
   QPalette colours = label->palette();  // every colour as the label has it, inherited ones too
   colours.setResolveMask(~QPalette::ResolveMask(0));
   plain.setPalette(colours);
+  plain.setBackgroundRole(label->backgroundRole());  // the roles too: a label may draw on Base
+  plain.setForegroundRole(label->foregroundRole());
+  plain.setAutoFillBackground(label->autoFillBackground());
   plain.setAlignment(label->alignment());
   plain.setWordWrap(label->wordWrap());
   plain.setMargin(label->margin());
