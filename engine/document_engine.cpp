@@ -20,9 +20,8 @@
 #include "codec/cp1252.h"
 #include "engine/doc_settings.h"
 #include "engine/errors.h"
-#include "engine/output_file.h"
-#include "engine/replace_target.h"
 #include "engine/shape_raster.h"
+#include "fileio/atomic_file.h"
 
 namespace duetto::engine {
 
@@ -390,15 +389,15 @@ std::unique_ptr<std::ostream> TgtCustomDocumentEngine::CreateOutputFile(const st
     std::error_code error;
     const auto full = std::filesystem::absolute(name, error);
     const std::string fullName = error ? name : full.lexically_normal().string();
-    std::unique_ptr<TAtomicOutputFile> file;
+    std::unique_ptr<fileio::AtomicFile> file;
     try {
-      file = std::make_unique<TAtomicOutputFile>(fullName);
-    } catch (const EOutputFileError& e) {
-      throw EFileCreateError(fullName, e.Cause());
+      file = std::make_unique<fileio::AtomicFile>(fullName);
+    } catch (const EFileCreateError&) {
+      throw;
     } catch (const std::exception&) {
       throw EFileCreateError();
     }
-    auto stream = file->OpenStream();
+    auto stream = file->openStream();
     pendingOutputs_.push_back(std::move(file));
     AddOutputFile(fullName);
     return stream;
@@ -413,9 +412,9 @@ std::unique_ptr<std::ostream> TgtCustomDocumentEngine::CreateOutputFile(const st
 void TgtCustomDocumentEngine::CommitOutputFiles() {
   for (auto& file : pendingOutputs_) {
     try {
-      file->Commit();
-    } catch (const EOutputFileError& e) {
-      throw EFileCreateError(file->Name().string(), e.Cause());
+      file->commit();
+    } catch (const EFileCreateError&) {
+      throw;
     } catch (const std::exception&) {
       throw EFileCreateError();
     }
@@ -425,15 +424,15 @@ void TgtCustomDocumentEngine::CommitOutputFiles() {
 
 std::exception_ptr TgtCustomDocumentEngine::PendingWriteFailure() const {
   for (const auto& file : pendingOutputs_) {
-    if (const int cause = file->WriteError()) {
-      return std::make_exception_ptr(EFileCreateError(file->Name().string(), std::strerror(cause)));
+    if (const int cause = file->writeError()) {
+      return std::make_exception_ptr(EFileCreateError(file->name(), std::strerror(cause)));
     }
   }
   return nullptr;
 }
 
 void TgtCustomDocumentEngine::DiscardOutputFiles() noexcept {
-  for (auto& file : pendingOutputs_) file->Discard();
+  for (auto& file : pendingOutputs_) file->discard();
   pendingOutputs_.clear();
 }
 

@@ -22,9 +22,12 @@
 #include "engine/text_measure.h"
 #include "engine/types.h"
 
+namespace duetto::fileio {
+class AtomicFile;
+}
+
 namespace duetto::engine {
 
-class TAtomicOutputFile;
 class TgtCustomDocumentEngine;
 class TgtDocSettings;
 
@@ -577,8 +580,8 @@ class TgtCustomDocumentEngine : public TgtComponent, public IgtDocumentEngine {
   TgtBand currentBand_ = bandBody;
   TgtBand bandBeingRendered_ = bandBody;
   TgtPageItem* renderingPage_ = nullptr;
-  std::vector<std::string> outputFiles_;                            // final names
-  std::vector<std::unique_ptr<TAtomicOutputFile>> pendingOutputs_;  // their temporaries until EndDoc
+  std::vector<std::string> outputFiles_;                             // final names
+  std::vector<std::unique_ptr<fileio::AtomicFile>> pendingOutputs_;  // their temporaries until EndDoc
   std::vector<std::unique_ptr<TGraphic>> images_;
   std::unique_ptr<DocumentState> doc_;
 };

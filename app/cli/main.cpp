@@ -14,15 +14,15 @@
 #include "app/core/agenda_builder.h"
 #include "app/core/agenda_content.h"
 #include "app/core/answer_store.h"
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "app/core/history_search.h"
 #include "app/core/history_store.h"
 #include "app/core/program_folders.h"
 #include "app/core/user_settings.h"
 #include "app/locale/system_formats.h"
 #include "codec/cp1252.h"
-#include "engine/errors.h"
 #include "engine/services.h"
+#include "fileio/file_error.h"
 
 namespace {
 
@@ -224,7 +224,7 @@ int WriteMarkdown(const TOptions& options, const THistoryStore& history, const s
     std::cout << options.output << "\n";
     return 0;
   } catch (const std::exception& error) {
-    return ExportFailed(duetto::engine::ErrorTextWithDetails(error));
+    return ExportFailed(duetto::fileio::errorTextWithDetails(error));
   }
 }
 
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
     try {
       store.LoadQuestionsOrThrow();  // an agenda without its questions is no agenda
     } catch (const std::exception& error) {
-      return ExportFailed(duetto::engine::ErrorTextWithDetails(error));
+      return ExportFailed(duetto::fileio::errorTextWithDetails(error));
     }
   }
   const TSettingsFile settingsFile(options.dataFolder);

@@ -13,7 +13,7 @@
 #include "app/core/history_store.h"
 #include "codec/cp1252.h"
 #include "config/build_config.h"
-#include "engine/errors.h"
+#include "fileio/file_error.h"
 
 #if DUETTO_AGENDA_HAVE_PDF
 #include "engine/pdf/pdf_engine.h"
@@ -160,7 +160,7 @@ TAgendaResult BuildAgenda(TgtCustomDocumentEngine& reportEngine, std::string_vie
   try {
     sources.settingsFile.LoadUserSettings(sources.userSettings);
   } catch (const std::exception& error) {
-    return Failure(engine::ErrorTextWithDetails(error));
+    return Failure(fileio::errorTextWithDetails(error));
   }
   return BuildAgendaOf(reportEngine, extension, CurrentMeetingContent(sources), chooseFile);
 }
@@ -195,7 +195,7 @@ TAgendaResult BuildAgendaOf(TgtCustomDocumentEngine& reportEngine, std::string_v
                                                      : reportEngine.OutputFiles().front();
     return result;
   } catch (const std::exception& error) {
-    return Failure(engine::ErrorTextWithDetails(error));
+    return Failure(fileio::errorTextWithDetails(error));
   } catch (...) {
     return Failure("Unknown error");
   }

@@ -7,7 +7,7 @@
 
 #include "app/core/about_info.h"
 #include "app/core/answer_store.h"
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "config/build_config.h"
 
 namespace duetto::workbook {

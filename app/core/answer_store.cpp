@@ -2,7 +2,6 @@
 
 #include "app/core/answer_store.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 
 #include "app/core/errors.h"
 #include "codec/stored_text.h"
+#include "fileio/atomic_file.h"
 
 namespace duetto::workbook {
 namespace fs = std::filesystem;
@@ -90,13 +90,13 @@ bool deleteFile(const fs::path& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
+// Creates an empty file unless the name is taken.
 void createEmptyFile(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return;
-    throw EFileCreateError("Cannot create file \"" + path.string() + "\". " + std::strerror(errno));
+  try {
+    fileio::writeNew(path, "");
+  } catch (const EFileCreateError& error) {
+    throw fileio::cannotCreateError(path, error.cause());
   }
-  ::close(fd);
 }
 
 std::string readAnswer(const fs::path& path) {

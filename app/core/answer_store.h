@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 
 namespace duetto::workbook {
 

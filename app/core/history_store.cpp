@@ -3,7 +3,6 @@
 
 #include "app/core/history_store.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "cipher/blowfish.h"
 #include "codec/stored_text.h"
 #include "config/build_config.h"
+#include "fileio/atomic_file.h"
 
 namespace duetto::workbook {
 namespace fs = std::filesystem;
@@ -35,67 +35,26 @@ constexpr std::array<std::string_view, 4> kDetailKeys{"userName", "jobTitle", "c
 constexpr std::size_t kFirstWordsLength = 60;  // characters of the first answer in the list
 constexpr int kMostMeetingsADay = 999;         // names tried for one day before giving up
 
-// A step of writing the history failed: what and the system's reason.
+// Reading a meeting's files failed while writing the history: the reader's message.
 struct THistoryFailure {
   std::string reason;
 };
 
-[[noreturn]] void fail(const std::string& what, int error) {
-  throw THistoryFailure{what + ": " + std::strerror(error)};
+// Why writing the history failed, for the message: the file's name and the system's cause.
+std::string reasonOf(const EFileCreateError& error) {
+  return error.path().filename().string() + ": " + error.cause();
 }
 
-// Writes a new file and flushes it to disk.
-void writeSynced(const fs::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) fail(file.filename().string(), errno);
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      fail(file.filename().string(), error);
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    fail(file.filename().string(), error);
-  }
-  if (::close(fd) != 0) fail(file.filename().string(), errno);
-}
-
-// Flushes a folder's entries (a new file's name, a rename) to disk.
-void syncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) fail(folder.filename().string(), errno);
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  // Some file systems cannot flush a folder; the files in it are flushed all the same.
-  if (result != 0 && error != EINVAL && error != ENOTSUP) fail(folder.filename().string(), error);
+// Writes a file of a meeting being recorded; the folder is new, so the name is free.
+void writeNewFile(const fs::path& file, std::string_view bytes) {
+  if (!fileio::writeNew(file, bytes)) throw EFileCreateError(file, fileio::causeText(EEXIST));
 }
 
 void makeFolder(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) fail(folder.filename().string(), errno);
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+    throw EFileCreateError(folder, fileio::causeText(errno));
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) fail(folder.filename().string(), ENOTDIR);
-}
-
-// Renames `from` to `to` unless `to` exists (a rename would replace an empty folder).
-bool renameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EEXIST || errno == ENOTEMPTY) return false;
-  if (errno != EINVAL && errno != ENOSYS) fail(to.filename().string(), errno);
-  // A file system without the no-replace rename: check first (only this program writes here).
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(to, ec))) return false;
-  if (::rename(from.c_str(), to.c_str()) != 0) fail(to.filename().string(), errno);
-  return true;
+  if (!fs::is_directory(folder, ec)) throw EFileCreateError(folder, fileio::causeText(ENOTDIR));
 }
 
 std::string folderNameFor(const THistoryDate& date, int sequence) {
@@ -214,7 +173,7 @@ std::string THistoryStore::WriteEntry(const fs::path& sourceFolder,
   static std::atomic<unsigned> counter{0};
   const fs::path history = folder();
   makeFolder(history);
-  syncFolder(dir_);
+  fileio::syncFolder(dir_);
   const fs::path incoming =
       history / (".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   std::error_code ec;
@@ -232,23 +191,23 @@ std::string THistoryStore::WriteEntry(const fs::path& sourceFolder,
     }
     const fs::path questions = sourceFolder / kQuestionsFile;
     if (fs::is_regular_file(questions, ec))
-      writeSynced(incoming / kQuestionsFile, readWholeFile(questions));
+      writeNewFile(incoming / kQuestionsFile, readWholeFile(questions));
     else
-      writeSynced(incoming / kQuestionsFile, "");
+      writeNewFile(incoming / kQuestionsFile, "");
     for (const auto& [target, source] : answerFiles) {
-      writeSynced(incoming / target, readWholeFile(sourceFolder / source));
+      writeNewFile(incoming / target, readWholeFile(sourceFolder / source));
     }
-    writeSynced(incoming / kMeetingIni, ini);
-    syncFolder(incoming);
+    writeNewFile(incoming / kMeetingIni, ini);
+    fileio::syncFolder(incoming);
 
     for (int sequence = 1; sequence <= kMostMeetingsADay; ++sequence) {
       const std::string name = folderNameFor(date, sequence);
-      if (renameNoReplace(incoming, history / name)) {
-        syncFolder(history);
+      if (fileio::renameNoReplace(incoming, history / name)) {
+        fileio::syncFolder(history);
         return name;
       }
     }
-    fail(folderNameFor(date, kMostMeetingsADay), EEXIST);
+    throw EFileCreateError(history / folderNameFor(date, kMostMeetingsADay), fileio::causeText(EEXIST));
   } catch (const EFileReadError& error) {
     fs::remove_all(incoming, ec);
     throw THistoryFailure{error.what()};
@@ -270,6 +229,8 @@ std::string THistoryStore::RecordMeeting(const TAnswerStore& store, const TSetti
     return WriteEntry(store.programDirectory(), files, settings, date);
   } catch (const THistoryFailure& failure) {
     throw EHistoryWriteError(historyWriteErrorText(folder(), failure.reason));
+  } catch (const EFileCreateError& error) {
+    throw EHistoryWriteError(historyWriteErrorText(folder(), reasonOf(error)));
   }
 }
 
@@ -285,10 +246,17 @@ std::string THistoryStore::AdoptLastMeeting(const TAnswerStore& store, const TSe
     files.emplace_back(answerFileName(n), last.filename().string());
     newest = std::max(newest, info.st_mtime);
   }
+  const auto adoptionFailed = [&](const std::string& reason) {
+    fs::remove_all(folder(), ec);  // it was made just now: try again next start
+    return EHistoryWriteError("Last time's answers could not be kept in the history folder \"" +
+                              folder().string() + "\" (" + reason +
+                              ").\r\n\r\nThey are still in place as last time's answers; the program tries "
+                              "again at its next start.");
+  };
   try {
     if (files.empty()) {
       makeFolder(folder());
-      syncFolder(dir_);
+      fileio::syncFolder(dir_);
       return "";
     }
     std::tm local{};
@@ -296,11 +264,9 @@ std::string THistoryStore::AdoptLastMeeting(const TAnswerStore& store, const TSe
     const THistoryDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
     return WriteEntry(store.programDirectory(), files, settings, date);
   } catch (const THistoryFailure& failure) {
-    fs::remove_all(folder(), ec);  // it was made just now: try again next start
-    throw EHistoryWriteError("Last time's answers could not be kept in the history folder \"" +
-                             folder().string() + "\" (" + failure.reason +
-                             ").\r\n\r\nThey are still in place as last time's answers; the program tries "
-                             "again at its next start.");
+    throw adoptionFailed(failure.reason);
+  } catch (const EFileCreateError& error) {
+    throw adoptionFailed(reasonOf(error));
   }
 }
 
@@ -389,16 +355,17 @@ fs::path THistoryStore::MoveToDeleted(std::string_view folderName) const {
     for (int n = 1; n <= kMostMeetingsADay; ++n) {
       const fs::path target =
           deleted / (n == 1 ? std::string(folderName) : std::string(folderName) + "~" + std::to_string(n));
-      if (renameNoReplace(source, target)) {
-        syncFolder(deleted);
-        syncFolder(folder());
+      if (fileio::renameNoReplace(source, target)) {
+        fileio::syncFolder(deleted);
+        fileio::syncFolder(folder());
         return target;
       }
     }
-    fail(std::string(folderName), EEXIST);
-  } catch (const THistoryFailure& failure) {
-    throw EFileCreateError("Cannot move \"" + source.string() + "\" to \"" + deleted.string() + "\". " +
-                           failure.reason);
+    throw EFileCreateError(source, fileio::causeText(EEXIST));
+  } catch (const EFileCreateError& error) {
+    const std::string reason = reasonOf(error);
+    throw EFileCreateError(
+        "Cannot move \"" + source.string() + "\" to \"" + deleted.string() + "\". " + reason, source, reason);
   }
 }
 

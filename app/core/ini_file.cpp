@@ -9,7 +9,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "app/core/errors.h"
 
 namespace duetto::workbook {

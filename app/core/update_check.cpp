@@ -4,7 +4,7 @@
 #include <exception>
 #include <system_error>
 
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "app/core/ini_file.h"
 #include "codec/cp1252.h"
 
@@ -41,9 +41,9 @@ std::string versionFileUrl(std::string_view baseUrl) {
   return std::string(baseUrl) + std::string(kVersionFilePath);
 }
 
-TUpdateCheckResult RunUpdateCheck(net::IHttpClient& client, std::string_view baseUrl,
+TUpdateCheckResult RunUpdateCheck(net::HttpClient& client, std::string_view baseUrl,
                                   const std::filesystem::path& programDirectory,
-                                  std::string_view programVersion, const net::TCancelFlag* cancel) {
+                                  std::string_view programVersion, const net::CancelFlag* cancel) {
   const std::string url = versionFileUrl(baseUrl);
   try {
     const net::HttpResponse response = client.get(url, net::updateCheckHeaders(), cancel);
@@ -63,8 +63,8 @@ TUpdateCheckResult RunUpdateCheck(net::IHttpClient& client, std::string_view bas
     result.nowVersion = std::string(kYourVersionPrefix) + std::string(programVersion);
     result.curVersion = std::string(kAvailableVersionPrefix) + codec::decodeCp1252ToUtf8(published);
     return result;
-  } catch (const net::EHttpError& e) {
-    if (e.failure() == net::HttpFailure::fhCancelled) {
+  } catch (const net::HttpError& e) {
+    if (e.failure() == net::HttpFailure::kCancelled) {
       TUpdateCheckResult result;
       result.status = TUpdateCheckStatus::ucCancelled;
       return result;

@@ -51,8 +51,8 @@ std::string versionFileUrl(std::string_view baseUrl);
 // (Windows-1252 bytes, converted to UTF-8), without any judgement of older or newer.
 // temp.111 never outlives the call. Setting `cancel` (from another thread) abandons the
 // request: ucCancelled.
-TUpdateCheckResult RunUpdateCheck(net::IHttpClient& client, std::string_view baseUrl,
+TUpdateCheckResult RunUpdateCheck(net::HttpClient& client, std::string_view baseUrl,
                                   const std::filesystem::path& programDirectory,
-                                  std::string_view programVersion, const net::TCancelFlag* cancel = nullptr);
+                                  std::string_view programVersion, const net::CancelFlag* cancel = nullptr);
 
 }  // namespace duetto::workbook

@@ -12,7 +12,7 @@
 #include "codec/cp1252.h"
 #include "codec/stored_text.h"
 #include "config/build_config.h"
-#include "engine/errors.h"
+#include "fileio/file_error.h"
 
 namespace duetto::workbook {
 namespace {
@@ -94,9 +94,9 @@ void TSettingsFile::LoadUserSettings(TUserSettings& settings) const {
     try {
       *targets[i] = decipherDetail(cipher, stored[i]);
     } catch (const cipher::ECipherException& error) {
-      throw engine::TWithDetails<cipher::ECipherException>(error, whyNotDeciphered(path(), kDetailKeys[i]));
+      throw fileio::WithDetails<cipher::ECipherException>(error, whyNotDeciphered(path(), kDetailKeys[i]));
     } catch (const cipher::EBase64Error& error) {
-      throw engine::TWithDetails<cipher::EBase64Error>(error, whyNotDeciphered(path(), kDetailKeys[i]));
+      throw fileio::WithDetails<cipher::EBase64Error>(error, whyNotDeciphered(path(), kDetailKeys[i]));
     }
   }
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "app/core/ini_file.h"
 #include "app/core/window_placement.h"
 
@@ -65,7 +65,7 @@ class TSettingsFile {
   // ("Invalid file format") or the Base64 error: the details before it are deciphered, it
   // and those after it keep their stored (enciphered) text, confirmSave is loaded. Throws
   // EFileReadError if the file exists but cannot be read, or its folder cannot be looked
-  // into. The deciphering error keeps its fixed text and carries, as engine::ErrorDetails,
+  // into. The deciphering error keeps its fixed text and carries, as fileio::errorDetails,
   // the file's name and which value is damaged.
   void LoadUserSettings(TUserSettings& settings) const;
 

@@ -42,7 +42,7 @@ class TBusyCursor {
 // in the middle of the check. Escape cancels the request.
 class TRequestInputGuard : public QObject {
  public:
-  explicit TRequestInputGuard(net::TCancelFlag& cancel) : cancel_(cancel) { qApp->installEventFilter(this); }
+  explicit TRequestInputGuard(net::CancelFlag& cancel) : cancel_(cancel) { qApp->installEventFilter(this); }
   ~TRequestInputGuard() override { qApp->removeEventFilter(this); }
 
  protected:
@@ -73,14 +73,14 @@ class TRequestInputGuard : public QObject {
   }
 
  private:
-  net::TCancelFlag& cancel_;
+  net::CancelFlag& cancel_;
 };
 
 // Runs the check on a worker thread while this thread goes on painting in a local event loop.
-workbook::TUpdateCheckResult RunRequest(net::IHttpClient& client, const std::string& baseUrl,
+workbook::TUpdateCheckResult RunRequest(net::HttpClient& client, const std::string& baseUrl,
                                         const std::filesystem::path& programDirectory) {
   TBusyCursor busy;
-  net::TCancelFlag cancel{false};
+  net::CancelFlag cancel{false};
   TRequestInputGuard guard(cancel);
   QEventLoop loop;
   workbook::TUpdateCheckResult result;
@@ -192,7 +192,7 @@ void TCheckForm::SetVersions(const QString& nowVersion, const QString& curVersio
   setFixedSize(width, height);
 }
 
-void RunCheckForUpdates(TCheckForm& form, net::IHttpClient& client, const std::string& baseUrl,
+void RunCheckForUpdates(TCheckForm& form, net::HttpClient& client, const std::string& baseUrl,
                         const std::filesystem::path& programDirectory, IDialogs& dialogs,
                         engine::ILauncher& launcher) {
   const workbook::TUpdateCheckResult result = RunRequest(client, baseUrl, programDirectory);

@@ -61,7 +61,7 @@ TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs, TOutward
       formats_(services.formats ? std::move(*services.formats) : systemFormatSettings()),
       moveToTrash_(std::move(services.moveToTrash)) {
   if (!launcher_) launcher_ = std::make_shared<TDesktopLauncher>();
-  if (!httpClient_) httpClient_ = std::make_shared<net::TCurlHttpClient>();
+  if (!httpClient_) httpClient_ = std::make_shared<net::CurlHttpClient>();
   if (webAddress_.empty()) webAddress_ = config::kWebAddress;
   if (!clock_) clock_ = std::make_shared<engine::TSystemClock>();
 

@@ -32,7 +32,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace duetto::net {
-class IHttpClient;
+class HttpClient;
 }
 
 namespace duetto::ui {
@@ -53,7 +53,7 @@ class TTextPanel;
 struct TOutwardServices {
   std::filesystem::path documentsFolder;
   std::shared_ptr<engine::ILauncher> launcher;
-  std::shared_ptr<net::IHttpClient> httpClient;
+  std::shared_ptr<net::HttpClient> httpClient;
   std::string webAddress;
   std::shared_ptr<engine::IClock> clock;
   std::optional<engine::TFormatSettings> formats;
@@ -173,7 +173,7 @@ class TfrmMain : public QMainWindow {
   QAction* actConfirmSave_ = nullptr;
 
   std::shared_ptr<engine::ILauncher> launcher_;
-  std::shared_ptr<net::IHttpClient> httpClient_;
+  std::shared_ptr<net::HttpClient> httpClient_;
   std::string webAddress_;
   std::shared_ptr<engine::IClock> clock_;
   engine::TFormatSettings formats_;

@@ -10,7 +10,7 @@
 
 #include "app/core/agenda_builder.h"
 #include "app/core/agenda_content.h"
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "app/ui/about_box.h"
 #include "app/ui/check_form.h"
 #include "app/ui/dialogs.h"

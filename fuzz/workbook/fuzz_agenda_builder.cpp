@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/core/agenda_builder.h"
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "fuzz/support/writer_input.h"
 #include "fuzz/workbook/fuzz_support.h"
 

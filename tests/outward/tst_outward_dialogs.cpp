@@ -61,14 +61,14 @@ class RecordingDialogs final : public IDialogs {
 };
 
 // Serves one canned answer (or throws) and notes the cursor shown while it "waits".
-class FakeHttpClient final : public net::IHttpClient {
+class FakeHttpClient final : public net::HttpClient {
  public:
   std::optional<net::HttpResponse> response;  // none: the transfer fails
   std::optional<Qt::CursorShape> cursorDuringRequest;
   net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&,
-                        const net::TCancelFlag*) override {
+                        const net::CancelFlag*) override {
     if (const QCursor* cursor = QGuiApplication::overrideCursor()) cursorDuringRequest = cursor->shape();
-    if (!response) throw net::EHttpError(net::HttpFailure::fhConnectFailed, "refused");
+    if (!response) throw net::HttpError(net::HttpFailure::kConnectFailed, "refused");
     return *response;
   }
 };

@@ -63,7 +63,7 @@ TEST_F(UpdateCheckTest, ShowsBothVersionLinesFromTheServedFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestHttpServer server(c.served);
-    net::TCurlHttpClient client;
+    net::CurlHttpClient client;
     const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
     EXPECT_EQ(result.status, TUpdateCheckStatus::ucShowVersions) << result.failure;
     EXPECT_EQ(result.nowVersion, "Your Version: 1.0.0.1");
@@ -74,7 +74,7 @@ TEST_F(UpdateCheckTest, ShowsBothVersionLinesFromTheServedFile) {
 
 TEST_F(UpdateCheckTest, SendsOneGetOfTheVersionFileWithTheUpdateHeaders) {
   TestHttpServer server(TestHttpResponse{200, "OK", {}, "[DuettoMeetings]\r\nCurrentVersion=1"});
-  net::TCurlHttpClient client;
+  net::CurlHttpClient client;
   RunUpdateCheck(client, server.baseUrl() + "/", dir, kProgramVersion);  // trailing slash allowed
 
   const auto requests = server.requests();
@@ -87,7 +87,7 @@ TEST_F(UpdateCheckTest, SendsOneGetOfTheVersionFileWithTheUpdateHeaders) {
 
 TEST_F(UpdateCheckTest, EmptyBodyShowsNothingAndLeavesNoTempFile) {
   TestHttpServer server(TestHttpResponse{200, "OK", {}, ""});
-  net::TCurlHttpClient client;
+  net::CurlHttpClient client;
   const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
   EXPECT_EQ(result.status, TUpdateCheckStatus::ucNothing);
   EXPECT_THAT(result.nowVersion, IsEmpty());
@@ -115,7 +115,7 @@ TEST_F(UpdateCheckTest, EveryServerFailureEndsInTheWarning) {
     TestHttpServer server(c.served);
     net::CurlClientLimits limits;
     limits.overallTimeout = c.overallTimeout;
-    net::TCurlHttpClient client(limits);
+    net::CurlHttpClient client(limits);
     const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
     EXPECT_EQ(result.status, TUpdateCheckStatus::ucFailed);
     EXPECT_THAT(result.failure, ::testing::Not(IsEmpty()));
@@ -126,7 +126,7 @@ TEST_F(UpdateCheckTest, EveryServerFailureEndsInTheWarning) {
 
 TEST_F(UpdateCheckTest, RefusedConnectionEndsInTheWarning) {
   RefusingPort refusing;
-  net::TCurlHttpClient client;
+  net::CurlHttpClient client;
   const TUpdateCheckResult result = RunUpdateCheck(client, refusing.baseUrl(), dir, kProgramVersion);
   EXPECT_EQ(result.status, TUpdateCheckStatus::ucFailed);
   EXPECT_THAT(entries(), IsEmpty());
@@ -134,7 +134,7 @@ TEST_F(UpdateCheckTest, RefusedConnectionEndsInTheWarning) {
 
 TEST_F(UpdateCheckTest, TempFileThatCannotBeWrittenEndsInTheWarning) {
   TestHttpServer server(TestHttpResponse{200, "OK", {}, "[DuettoMeetings]\r\nCurrentVersion=1"});
-  net::TCurlHttpClient client;
+  net::CurlHttpClient client;
   const TUpdateCheckResult result =
       RunUpdateCheck(client, server.baseUrl(), dir / "no such folder", kProgramVersion);
   EXPECT_EQ(result.status, TUpdateCheckStatus::ucFailed);
@@ -144,7 +144,7 @@ TEST_F(UpdateCheckTest, TempFileThatCannotBeWrittenEndsInTheWarning) {
 TEST_F(UpdateCheckTest, StaleTempFileIsReplacedNotRead) {
   std::ofstream(dir / "temp.111", std::ios::binary) << "[DuettoMeetings]\r\nCurrentVersion=stale\r\n";
   TestHttpServer server(TestHttpResponse{200, "OK", {}, "[DuettoMeetings]\r\nCurrentVersion=fresh"});
-  net::TCurlHttpClient client;
+  net::CurlHttpClient client;
   const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
   EXPECT_EQ(result.curVersion, "Currently Available Version: fresh");
   EXPECT_THAT(entries(), IsEmpty());

@@ -7,7 +7,7 @@
 
 #include "app/core/errors.h"
 #include "cipher/blowfish.h"
-#include "engine/errors.h"
+#include "fileio/file_error.h"
 #include "test_support.h"
 #include "tests/support/text_samples.h"
 
@@ -47,7 +47,7 @@ TEST_F(SettingsFileTest, FailuresNameTheFileAndTheCause) {
     try {
       file.LoadUserSettings(loaded);
     } catch (const std::exception& error) {
-      return std::string(error.what()) + " | " + engine::ErrorDetails(error);
+      return std::string(error.what()) + " | " + fileio::errorDetails(error);
     }
     return std::string("loaded");
   };
