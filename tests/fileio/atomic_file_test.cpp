@@ -16,27 +16,19 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fileio/file_error.h"
 #include "fileio/replace_target.h"
+#include "tests/support/temp_folder.h"
 
 namespace duetto::fileio {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each test, removed afterwards.
-class AtomicFileTest : public ::testing::Test {
+class AtomicFileTest : public duetto::test::TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "duetto-fileio-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   fs::path file(const std::string& name) const { return dir / name; }
   std::string read(const std::string& name) const {
     std::ifstream in(dir / name, std::ios::binary);
@@ -46,13 +38,10 @@ class AtomicFileTest : public ::testing::Test {
     std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << bytes;
   }
   std::set<std::string> listing() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
+    const std::vector<std::string> names = entries();
+    return {names.begin(), names.end()};
   }
-  int countEntries() const { return static_cast<int>(listing().size()); }
-
-  fs::path dir;
+  int countEntries() const { return static_cast<int>(entries().size()); }
 };
 
 // Restores the file size limit and SIGXFSZ handling when the test ends. Writes beyond the

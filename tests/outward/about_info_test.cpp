@@ -2,7 +2,7 @@
 // the build line from a file's modification time, with and without the time of day.
 #include "app/core/about_info.h"
 #include "config/build_config.h"
-#include "tests/outward/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST(AboutInfo, BuildLineLeavesOutTheTimeOnlyAtMidnight) {
   }
 }
 
-class FileTimeTest : public outward::test::TempFolderTest {
+class FileTimeTest : public duetto::test::TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();

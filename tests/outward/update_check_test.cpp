@@ -3,7 +3,7 @@
 #include "app/core/update_check.h"
 #include "net/curl_http_client.h"
 #include "tests/net/support/http_test_server.h"
-#include "tests/outward/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ using ::testing::IsEmpty;
 
 constexpr const char* kProgramVersion = "1.0.0.1";
 
-class UpdateCheckTest : public outward::test::TempFolderTest {};
+class UpdateCheckTest : public duetto::test::TempFolderTest {};
 
 TEST_F(UpdateCheckTest, ShowsBothVersionLinesFromTheServedFile) {
   struct Case {
