@@ -20,7 +20,7 @@ namespace {
 std::string systemErrorText(int error) { return std::strerror(error); }
 
 [[noreturn]] void throwReadError(const std::filesystem::path& file, const std::string& cause) {
-  throw EFileReadError("Cannot open file \"" + file.string() + "\". " + cause);
+  throw FileReadError("Cannot open file \"" + file.string() + "\". " + cause);
 }
 
 }  // namespace
@@ -65,8 +65,8 @@ bool readDataFile(const std::filesystem::path& file, bool missingIsAnError, std:
   if (::fstat(fd, &st) != 0) throwReadError(file, systemErrorText(errno));
   if (!S_ISREG(st.st_mode)) throwReadError(file, "It is not a regular file.");
   const auto tooLarge = [&] {
-    throw EFileReadError("Cannot read file \"" + file.string() +
-                         "\". It is larger than 16 MiB, the most a data file may hold.");
+    throw FileReadError("Cannot read file \"" + file.string() +
+                        "\". It is larger than 16 MiB, the most a data file may hold.");
   };
   if (static_cast<std::uintmax_t>(st.st_size) > kDataFileLimit) tooLarge();
 
@@ -84,7 +84,7 @@ bool readDataFile(const std::filesystem::path& file, bool missingIsAnError, std:
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw EFileReadError("Cannot read file \"" + file.string() + "\". " + systemErrorText(errno));
+      throw FileReadError("Cannot read file \"" + file.string() + "\". " + systemErrorText(errno));
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);

@@ -24,7 +24,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 
 // Reads the whole file as bytes. Only a regular file (or a link to one) of at most
 // kDataFileLimit bytes is read; a pipe, a device or a folder is refused without waiting on it.
-// Throws EFileReadError, naming the file, if it cannot be opened or read or is refused.
+// Throws FileReadError, naming the file, if it cannot be opened or read or is refused.
 std::string readWholeFile(const std::filesystem::path& file);
 
 // The same for a file that may be missing: nothing when neither the file nor (for a link) its

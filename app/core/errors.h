@@ -15,7 +15,7 @@ namespace duetto::workbook {
 using fileio::EFileCreateError;
 
 // A data file exists but could not be read.
-class EFileReadError : public std::runtime_error {
+class FileReadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

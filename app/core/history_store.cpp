@@ -36,7 +36,7 @@ constexpr std::size_t kFirstWordsLength = 60;  // characters of the first answer
 constexpr int kMostMeetingsADay = 999;         // names tried for one day before giving up
 
 // Reading a meeting's files failed while writing the history: the reader's message.
-struct THistoryFailure {
+struct HistoryFailure {
   std::string reason;
 };
 
@@ -57,12 +57,12 @@ void makeFolder(const fs::path& folder) {
   if (!fs::is_directory(folder, ec)) throw EFileCreateError(folder, fileio::causeText(ENOTDIR));
 }
 
-std::string folderNameFor(const THistoryDate& date, int sequence) {
+std::string folderNameFor(const HistoryDate& date, int sequence) {
   return sequence == 1 ? date.text() : date.text() + "-" + std::to_string(sequence);
 }
 
 // "2026-03-05" or "2026-03-05-<n>" with n >= 2.
-bool parseFolderName(std::string_view name, THistoryDate& date, int& sequence) {
+bool parseFolderName(std::string_view name, HistoryDate& date, int& sequence) {
   if (name.size() < 10 || !parseHistoryDate(name.substr(0, 10), date)) return false;
   sequence = 1;
   if (name.size() == 10) return true;
@@ -113,15 +113,15 @@ std::string firstWords(const std::string& answer) {
 
 // Checks a folder as a meeting: its name, meeting.ini with the same date, questions.txt.
 // Returns the reason it is not one, or "".
-std::string problemOf(const fs::path& folder, THistoryDate& date, int& sequence) {
+std::string problemOf(const fs::path& folder, HistoryDate& date, int& sequence) {
   const std::string name = folder.filename().string();
   if (!parseFolderName(name, date, sequence)) return "not a meeting folder";
   std::error_code ec;
   if (!fs::is_regular_file(folder / kQuestionsFile, ec)) return "questions.txt is missing";
   if (!fs::is_regular_file(folder / kMeetingIni, ec)) return "meeting.ini is missing";
   try {
-    const TIniFile ini(folder / kMeetingIni);
-    THistoryDate stored;
+    const IniFile ini(folder / kMeetingIni);
+    HistoryDate stored;
     if (!parseHistoryDate(ini.ReadString("Meeting", "date", ""), stored) || !(stored == date)) {
       return "meeting.ini does not hold the folder's date";
     }
@@ -133,13 +133,13 @@ std::string problemOf(const fs::path& folder, THistoryDate& date, int& sequence)
 
 }  // namespace
 
-std::string THistoryDate::text() const {
+std::string HistoryDate::text() const {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
   return buffer;
 }
 
-bool parseHistoryDate(std::string_view text, THistoryDate& date) {
+bool parseHistoryDate(std::string_view text, HistoryDate& date) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   auto number = [&](std::size_t at, std::size_t length, int& value) {
     for (std::size_t i = at; i < at + length; ++i) {
@@ -149,7 +149,7 @@ bool parseHistoryDate(std::string_view text, THistoryDate& date) {
     std::from_chars(text.data() + at, text.data() + at + length, value);
     return true;
   };
-  THistoryDate d;
+  HistoryDate d;
   if (!number(0, 4, d.year) || !number(5, 2, d.month) || !number(8, 2, d.day)) return false;
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > kDays[d.month - 1]) return false;
@@ -159,17 +159,17 @@ bool parseHistoryDate(std::string_view text, THistoryDate& date) {
   return true;
 }
 
-THistoryStore::THistoryStore(fs::path dataFolder) : dir_(std::move(dataFolder)) {}
+HistoryStore::HistoryStore(fs::path dataFolder) : dir_(std::move(dataFolder)) {}
 
-fs::path THistoryStore::folder() const { return dir_ / "history"; }
+fs::path HistoryStore::folder() const { return dir_ / "history"; }
 
-fs::path THistoryStore::entryPath(std::string_view folderName) const {
+fs::path HistoryStore::entryPath(std::string_view folderName) const {
   return folder() / std::string(folderName);
 }
 
-std::string THistoryStore::WriteEntry(const fs::path& sourceFolder,
-                                      const std::vector<std::pair<std::string, std::string>>& answerFiles,
-                                      const TSettingsFile& settings, const THistoryDate& date) const {
+std::string HistoryStore::WriteEntry(const fs::path& sourceFolder,
+                                     const std::vector<std::pair<std::string, std::string>>& answerFiles,
+                                     const SettingsFile& settings, const HistoryDate& date) const {
   static std::atomic<unsigned> counter{0};
   const fs::path history = folder();
   makeFolder(history);
@@ -184,7 +184,7 @@ std::string THistoryStore::WriteEntry(const fs::path& sourceFolder,
     // the record, and with it File/New.
     std::string ini = "[Meeting]\r\ndate=" + date.text() + "\r\n[User]\r\n";
     {
-      const TIniFile stored(settings.path());
+      const IniFile stored(settings.path());
       for (std::string_view key : kDetailKeys) {
         ini += std::string(key) + "=" + stored.ReadString("User", key, "") + "\r\n";
       }
@@ -208,17 +208,17 @@ std::string THistoryStore::WriteEntry(const fs::path& sourceFolder,
       }
     }
     throw EFileCreateError(history / folderNameFor(date, kMostMeetingsADay), fileio::causeText(EEXIST));
-  } catch (const EFileReadError& error) {
+  } catch (const FileReadError& error) {
     fs::remove_all(incoming, ec);
-    throw THistoryFailure{error.what()};
+    throw HistoryFailure{error.what()};
   } catch (...) {
     fs::remove_all(incoming, ec);
     throw;
   }
 }
 
-std::string THistoryStore::RecordMeeting(const TAnswerStore& store, const TSettingsFile& settings,
-                                         const THistoryDate& date) const {
+std::string HistoryStore::RecordMeeting(const AnswerStore& store, const SettingsFile& settings,
+                                        const HistoryDate& date) const {
   std::vector<std::pair<std::string, std::string>> files;
   for (int n = 1; n <= store.questionCount(); ++n) {
     std::error_code ec;
@@ -227,14 +227,14 @@ std::string THistoryStore::RecordMeeting(const TAnswerStore& store, const TSetti
   }
   try {
     return WriteEntry(store.programDirectory(), files, settings, date);
-  } catch (const THistoryFailure& failure) {
-    throw EHistoryWriteError(historyWriteErrorText(folder(), failure.reason));
+  } catch (const HistoryFailure& failure) {
+    throw HistoryWriteError(historyWriteErrorText(folder(), failure.reason));
   } catch (const EFileCreateError& error) {
-    throw EHistoryWriteError(historyWriteErrorText(folder(), reasonOf(error)));
+    throw HistoryWriteError(historyWriteErrorText(folder(), reasonOf(error)));
   }
 }
 
-std::string THistoryStore::AdoptLastMeeting(const TAnswerStore& store, const TSettingsFile& settings) const {
+std::string HistoryStore::AdoptLastMeeting(const AnswerStore& store, const SettingsFile& settings) const {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(folder(), ec))) return "";
   std::vector<std::pair<std::string, std::string>> files;
@@ -248,10 +248,10 @@ std::string THistoryStore::AdoptLastMeeting(const TAnswerStore& store, const TSe
   }
   const auto adoptionFailed = [&](const std::string& reason) {
     fs::remove_all(folder(), ec);  // it was made just now: try again next start
-    return EHistoryWriteError("Last time's answers could not be kept in the history folder \"" +
-                              folder().string() + "\" (" + reason +
-                              ").\r\n\r\nThey are still in place as last time's answers; the program tries "
-                              "again at its next start.");
+    return HistoryWriteError("Last time's answers could not be kept in the history folder \"" +
+                             folder().string() + "\" (" + reason +
+                             ").\r\n\r\nThey are still in place as last time's answers; the program tries "
+                             "again at its next start.");
   };
   try {
     if (files.empty()) {
@@ -261,24 +261,24 @@ std::string THistoryStore::AdoptLastMeeting(const TAnswerStore& store, const TSe
     }
     std::tm local{};
     ::localtime_r(&newest, &local);
-    const THistoryDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    const HistoryDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
     return WriteEntry(store.programDirectory(), files, settings, date);
-  } catch (const THistoryFailure& failure) {
+  } catch (const HistoryFailure& failure) {
     throw adoptionFailed(failure.reason);
   } catch (const EFileCreateError& error) {
     throw adoptionFailed(reasonOf(error));
   }
 }
 
-std::vector<THistoryEntry> THistoryStore::List() const {
-  std::vector<THistoryEntry> entries;
+std::vector<HistoryEntry> HistoryStore::List() const {
+  std::vector<HistoryEntry> entries;
   std::error_code ec;
   fs::directory_iterator it(folder(), ec);
   if (ec) return entries;
   for (const fs::directory_entry& item : it) {
     const std::string name = item.path().filename().string();
     if (name.empty() || name[0] == '.' || !item.is_directory(ec)) continue;
-    THistoryEntry entry;
+    HistoryEntry entry;
     entry.folderName = name;
     entry.problem = problemOf(item.path(), entry.date, entry.sequence);
     entry.readable = entry.problem.empty();
@@ -289,7 +289,7 @@ std::vector<THistoryEntry> THistoryStore::List() const {
         if (!fs::is_regular_file(answer, ec)) break;
         try {
           entry.firstWords = firstWords(answerFileText(readWholeFile(answer)));
-        } catch (const EFileReadError&) {
+        } catch (const FileReadError&) {
           break;
         }
         if (!entry.firstWords.empty()) break;
@@ -297,7 +297,7 @@ std::vector<THistoryEntry> THistoryStore::List() const {
     }
     entries.push_back(std::move(entry));
   }
-  std::sort(entries.begin(), entries.end(), [](const THistoryEntry& a, const THistoryEntry& b) {
+  std::sort(entries.begin(), entries.end(), [](const HistoryEntry& a, const HistoryEntry& b) {
     if (a.readable != b.readable) return a.readable;
     if (!a.readable) return a.folderName < b.folderName;
     const std::string da = a.date.text(), db = b.date.text();
@@ -307,13 +307,13 @@ std::vector<THistoryEntry> THistoryStore::List() const {
   return entries;
 }
 
-TPastMeeting THistoryStore::Load(std::string_view folderName) const {
+PastMeeting HistoryStore::Load(std::string_view folderName) const {
   const fs::path path = entryPath(folderName);
-  TPastMeeting meeting;
+  PastMeeting meeting;
   meeting.folderName = std::string(folderName);
   int sequence = 1;
   if (const std::string problem = problemOf(path, meeting.date, sequence); !problem.empty()) {
-    throw EFileReadError("Cannot read the meeting \"" + path.string() + "\". " + problem);
+    throw FileReadError("Cannot read the meeting \"" + path.string() + "\". " + problem);
   }
   meeting.questions = splitText(answerFileText(readWholeFile(path / kQuestionsFile)));
   for (std::size_t i = 0; i < meeting.questions.size(); ++i) {
@@ -321,7 +321,7 @@ TPastMeeting THistoryStore::Load(std::string_view folderName) const {
     std::error_code ec;
     meeting.answers.push_back(fs::exists(answer, ec) ? answerFileText(readWholeFile(answer)) : std::string());
   }
-  const TIniFile ini(path / kMeetingIni);
+  const IniFile ini(path / kMeetingIni);
   cipher::TLbBlowfish cipher;
   cipher.GenerateKey(config::kSettingsPassphrase);
   std::string* targets[] = {&meeting.details.userName, &meeting.details.jobTitle,
@@ -336,9 +336,9 @@ TPastMeeting THistoryStore::Load(std::string_view folderName) const {
   return meeting;
 }
 
-std::string THistoryStore::Find(std::string_view dateOrFolder) const {
+std::string HistoryStore::Find(std::string_view dateOrFolder) const {
   std::string firstOfDay;
-  for (const THistoryEntry& entry : List()) {
+  for (const HistoryEntry& entry : List()) {
     if (!entry.readable) continue;
     if (entry.folderName == dateOrFolder) return entry.folderName;
     // The list is newest first: the last one of the date seen is the day's first meeting.
@@ -347,7 +347,7 @@ std::string THistoryStore::Find(std::string_view dateOrFolder) const {
   return firstOfDay;
 }
 
-fs::path THistoryStore::MoveToDeleted(std::string_view folderName) const {
+fs::path HistoryStore::MoveToDeleted(std::string_view folderName) const {
   const fs::path source = entryPath(folderName);
   const fs::path deleted = folder() / kDeletedFolder;
   try {

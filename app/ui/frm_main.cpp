@@ -38,7 +38,7 @@
 namespace duetto::ui {
 namespace {
 
-using workbook::TShowState;
+using workbook::ShowState;
 
 constexpr unsigned kWhite = 16777215;  // the window's background, 0x00BBGGRR
 
@@ -369,7 +369,7 @@ void TfrmMain::ShowQuestion() {
 }
 
 void TfrmMain::LoadAnswers(int question) {
-  workbook::TStoredAnswers answers;
+  workbook::StoredAnswers answers;
   try {
     answers = store_.LoadAnswers(question);
   } catch (...) {
@@ -405,7 +405,7 @@ void TfrmMain::UpdateModifiedPanel() {
 }
 
 bool TfrmMain::SaveAnswer(bool ask) {
-  const workbook::TSaveAnswerSteps steps =
+  const workbook::SaveAnswerSteps steps =
       workbook::saveAnswerSteps(Editor_->document()->isModified(), ask, actConfirmSave_->isChecked());
   bool write = steps.write;
   if (write && steps.askUser) {
@@ -439,7 +439,7 @@ void TfrmMain::FileNew() {
   // error stops File/New here and every file stays as it was.
   const engine::TLocalDateTime today = clock_->Now();
   history_.RecordMeeting(store_, settingsFile_, {today.Year, today.Month, today.Day});
-  const workbook::TArchiveResult result = store_.ArchiveMeeting();
+  const workbook::ArchiveResult result = store_.ArchiveMeeting();
   navigator_.GoToFirst();
   ShowQuestion();
   LoadAnswers(navigator_.currentQuestion());
@@ -521,14 +521,14 @@ void TfrmMain::PastMeetings() {
 // --- Placement ---------------------------------------------------------------------------
 
 void TfrmMain::SaveWindowPlacement() {
-  workbook::TWindowPlacement placement;
+  workbook::WindowPlacement placement;
   placement.flags = 0;
   if (isMinimized()) {
-    placement.showState = TShowState::ssMinimized;
+    placement.showState = ShowState::kMinimized;
   } else if (isMaximized()) {
-    placement.showState = TShowState::ssMaximized;
+    placement.showState = ShowState::kMaximized;
   } else {
-    placement.showState = TShowState::ssNormal;
+    placement.showState = ShowState::kNormal;
   }
   QRect normal = geometry();
   if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
@@ -557,7 +557,7 @@ static void KeepOnAScreen(QWidget& window) {
 }
 
 void TfrmMain::RestoreWindowPlacement() {
-  workbook::TCurrentWindow current;
+  workbook::CurrentWindow current;
   current.left = geometry().x();
   current.top = geometry().y();
   current.width = width();
@@ -565,20 +565,20 @@ void TfrmMain::RestoreWindowPlacement() {
   current.pixelsPerInch = logicalDpiY();
   current.flags = 0;
   current.resizable = true;
-  const workbook::TPlacementRestore plan = settingsFile_.RestoreWindowPlacement(current);
+  const workbook::PlacementRestore plan = settingsFile_.RestoreWindowPlacement(current);
   if (!plan.restore) return;
   if (plan.applyRect) {
     setGeometry(plan.normalRect.left, plan.normalRect.top, plan.normalRect.width(), plan.normalRect.height());
     KeepOnAScreen(*this);
   }
   switch (plan.showState) {
-    case TShowState::ssMinimized:
+    case ShowState::kMinimized:
       setWindowState(Qt::WindowMinimized);
       break;
-    case TShowState::ssMaximized:
+    case ShowState::kMaximized:
       setWindowState(Qt::WindowMaximized);
       break;
-    case TShowState::ssNormal:
+    case ShowState::kNormal:
       setWindowState(Qt::WindowNoState);
       break;
   }

@@ -144,18 +144,18 @@ class TfrmMain : public QMainWindow {
   void ExportAgenda(const char* extension);
   // The current meeting's agenda content as the exports make it: stored answers, details
   // reloaded, today's date.
-  workbook::TAgendaContent CurrentAgenda();
+  workbook::AgendaContent CurrentAgenda();
   void AdoptLastMeeting();
-  void OpenWebLink(workbook::TWebLink link);
+  void OpenWebLink(workbook::WebLink link);
 
   std::filesystem::path programDirectory_;  // the data folder
   std::filesystem::path documentsFolder_;   // the help pages and the manual
   IDialogs& dialogs_;
-  workbook::TAnswerStore store_;
-  workbook::TSettingsFile settingsFile_;
-  workbook::THistoryStore history_;
-  workbook::TUserSettings userSettings_;
-  workbook::TQuestionNavigator navigator_;
+  workbook::AnswerStore store_;
+  workbook::SettingsFile settingsFile_;
+  workbook::HistoryStore history_;
+  workbook::UserSettings userSettings_;
+  workbook::QuestionNavigator navigator_;
   QString helpFile_;
   bool sessionStarted_ = false;
 

@@ -20,6 +20,7 @@
 
 #include "fileio/file_error.h"
 #include "fileio/replace_target.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace duetto::fileio {
@@ -44,26 +45,7 @@ class AtomicFileTest : public duetto::test::TempFolderTest {
   int countEntries() const { return static_cast<int>(entries().size()); }
 };
 
-// Restores the file size limit and SIGXFSZ handling when the test ends. Writes beyond the
-// limit fail as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*savedHandler_)(int) = nullptr;
-};
+using duetto::test::FileSizeLimit;
 
 TEST_F(AtomicFileTest, CreatesAndReplacesWithExactBytesKeepingThePermissions) {
   const std::string bytes("a\0b\r\n\xff", 6);

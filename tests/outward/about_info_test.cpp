@@ -46,7 +46,7 @@ TEST(AboutInfo, LegalNoticeShowsTheYearRangeOnlyAfterTheFirstYear) {
 
 TEST(AboutInfo, TextsFixedAtCreationComeFromVersionAddressAndClock) {
   const engine::TFixedClock clock(at(2031, 6, 1, 9, 0, 0));
-  const TAboutTexts texts = aboutTexts("1.2.3.4", "http://www.velmora.example", clock);
+  const AboutTexts texts = aboutTexts("1.2.3.4", "http://www.velmora.example", clock);
   EXPECT_EQ(texts.appName, "Duetto Meetings");
   EXPECT_EQ(texts.version, "Version 1.2.3.4");
   EXPECT_EQ(texts.webAddress, "http://www.velmora.example");

@@ -292,7 +292,7 @@ class TestOutwardDialogs : public QObject {
     }
     setModificationTime(program, static_cast<time_t>(modified));
     const engine::TFixedClock clock(engine::TLocalDateTime{2026, 1, 2, 10, 0, 0, 0, 5, 0});
-    const workbook::TAboutTexts texts = workbook::aboutTexts("1.0.0.1", "http://www.maker.test", clock);
+    const workbook::AboutTexts texts = workbook::aboutTexts("1.0.0.1", "http://www.maker.test", clock);
     RecordingLauncher launcher;
     TAboutBox box(texts, program.toStdString(), engine::TFormatSettings{}, launcher);
 

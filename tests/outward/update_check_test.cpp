@@ -64,8 +64,8 @@ TEST_F(UpdateCheckTest, ShowsBothVersionLinesFromTheServedFile) {
     SCOPED_TRACE(c.name);
     TestHttpServer server(c.served);
     net::CurlHttpClient client;
-    const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
-    EXPECT_EQ(result.status, TUpdateCheckStatus::ucShowVersions) << result.failure;
+    const UpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
+    EXPECT_EQ(result.status, UpdateCheckStatus::kShowVersions) << result.failure;
     EXPECT_EQ(result.nowVersion, "Your Version: 1.0.0.1");
     EXPECT_EQ(result.curVersion, c.expectedCurVersion);
     EXPECT_THAT(entries(), IsEmpty());
@@ -88,8 +88,8 @@ TEST_F(UpdateCheckTest, SendsOneGetOfTheVersionFileWithTheUpdateHeaders) {
 TEST_F(UpdateCheckTest, EmptyBodyShowsNothingAndLeavesNoTempFile) {
   TestHttpServer server(TestHttpResponse{200, "OK", {}, ""});
   net::CurlHttpClient client;
-  const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
-  EXPECT_EQ(result.status, TUpdateCheckStatus::ucNothing);
+  const UpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
+  EXPECT_EQ(result.status, UpdateCheckStatus::kNothing);
   EXPECT_THAT(result.nowVersion, IsEmpty());
   EXPECT_THAT(result.curVersion, IsEmpty());
   EXPECT_THAT(entries(), IsEmpty());
@@ -116,8 +116,8 @@ TEST_F(UpdateCheckTest, EveryServerFailureEndsInTheWarning) {
     net::CurlClientLimits limits;
     limits.overallTimeout = c.overallTimeout;
     net::CurlHttpClient client(limits);
-    const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
-    EXPECT_EQ(result.status, TUpdateCheckStatus::ucFailed);
+    const UpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
+    EXPECT_EQ(result.status, UpdateCheckStatus::kFailed);
     EXPECT_THAT(result.failure, ::testing::Not(IsEmpty()));
     EXPECT_THAT(result.curVersion, IsEmpty());
     EXPECT_THAT(entries(), IsEmpty());
@@ -127,17 +127,17 @@ TEST_F(UpdateCheckTest, EveryServerFailureEndsInTheWarning) {
 TEST_F(UpdateCheckTest, RefusedConnectionEndsInTheWarning) {
   RefusingPort refusing;
   net::CurlHttpClient client;
-  const TUpdateCheckResult result = RunUpdateCheck(client, refusing.baseUrl(), dir, kProgramVersion);
-  EXPECT_EQ(result.status, TUpdateCheckStatus::ucFailed);
+  const UpdateCheckResult result = RunUpdateCheck(client, refusing.baseUrl(), dir, kProgramVersion);
+  EXPECT_EQ(result.status, UpdateCheckStatus::kFailed);
   EXPECT_THAT(entries(), IsEmpty());
 }
 
 TEST_F(UpdateCheckTest, TempFileThatCannotBeWrittenEndsInTheWarning) {
   TestHttpServer server(TestHttpResponse{200, "OK", {}, "[DuettoMeetings]\r\nCurrentVersion=1"});
   net::CurlHttpClient client;
-  const TUpdateCheckResult result =
+  const UpdateCheckResult result =
       RunUpdateCheck(client, server.baseUrl(), dir / "no such folder", kProgramVersion);
-  EXPECT_EQ(result.status, TUpdateCheckStatus::ucFailed);
+  EXPECT_EQ(result.status, UpdateCheckStatus::kFailed);
   EXPECT_THAT(entries(), IsEmpty());
 }
 
@@ -145,7 +145,7 @@ TEST_F(UpdateCheckTest, StaleTempFileIsReplacedNotRead) {
   std::ofstream(dir / "temp.111", std::ios::binary) << "[DuettoMeetings]\r\nCurrentVersion=stale\r\n";
   TestHttpServer server(TestHttpResponse{200, "OK", {}, "[DuettoMeetings]\r\nCurrentVersion=fresh"});
   net::CurlHttpClient client;
-  const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
+  const UpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
   EXPECT_EQ(result.curVersion, "Currently Available Version: fresh");
   EXPECT_THAT(entries(), IsEmpty());
 }

@@ -15,6 +15,7 @@
 
 #include "app/core/errors.h"
 #include "test_support.h"
+#include "tests/support/file_size_limit.h"
 
 namespace duetto::workbook {
 namespace {
@@ -23,25 +24,7 @@ namespace fs = std::filesystem;
 
 using DataFileTest = test::TempFolderTest;
 
-// Restores the file size limit and SIGXFSZ handling when the test ends.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*savedHandler_)(int) = nullptr;
-};
+using duetto::test::FileSizeLimit;
 
 TEST_F(DataFileTest, FailedWriteKeepsTheOldFileWholeAndLeavesNoTemporary) {
   const std::string old = "The answer written last week, whole.";
@@ -63,8 +46,8 @@ TEST_F(DataFileTest, FailedWriteKeepsTheOldFileWholeAndLeavesNoTemporary) {
 TEST_F(DataFileTest, ReadWholeFileReadsBytesAndRejectsFolders) {
   write("f", std::string("\r\n\0x", 4));
   EXPECT_EQ(readWholeFile(file("f")), std::string("\r\n\0x", 4));
-  EXPECT_THROW(readWholeFile(file("missing")), EFileReadError);
-  EXPECT_THROW(readWholeFile(dir), EFileReadError);
+  EXPECT_THROW(readWholeFile(file("missing")), FileReadError);
+  EXPECT_THROW(readWholeFile(dir), FileReadError);
 
   // Where the file may be missing, a missing one is no error; anything else still is.
   fs::create_symlink("nowhere", file("dangling"));
@@ -72,7 +55,7 @@ TEST_F(DataFileTest, ReadWholeFileReadsBytesAndRejectsFolders) {
   EXPECT_EQ(readWholeFileIfPresent(file("missing")), std::nullopt);
   EXPECT_EQ(readWholeFileIfPresent(file("dangling")), std::nullopt);
   EXPECT_EQ(readWholeFileIfPresent(file("f") / "below a file"), std::nullopt);
-  EXPECT_THROW(readWholeFileIfPresent(dir), EFileReadError);
+  EXPECT_THROW(readWholeFileIfPresent(dir), FileReadError);
 }
 
 // A file of `bytes` bytes that takes no room on disk.
@@ -112,7 +95,7 @@ TEST_F(DataFileTest, ReadWholeFileReadsOnlyRegularFilesUpToTheLimit) {
     try {
       readWholeFile(file(c.name));
       ADD_FAILURE() << "read";
-    } catch (const EFileReadError& error) {
+    } catch (const FileReadError& error) {
       const std::string message = error.what();
       EXPECT_NE(message.find(file(c.name).string()), std::string::npos) << message;
       EXPECT_NE(message.find(c.cause), std::string::npos) << message;
