@@ -14,6 +14,8 @@
 
 #include "cipher/block_function.h"
 #include "cipher/key_digest.h"
+#include "fileio/atomic_file.h"
+#include "fileio/file_error.h"
 
 namespace duetto::cipher {
 namespace {
@@ -139,34 +141,25 @@ void fileStream(const TLbBlowfish::KeyBytes& key, const std::filesystem::path& i
     throw std::runtime_error("Cannot open file \"" + inFile.string() + "\". " + ec.message());
   }
 
-  // Written beside the target under a fresh name, then renamed over it.
-  std::random_device random;
-  std::filesystem::path temporary;
-  FileHandle out;
-  for (int attempt = 0; attempt < 16 && !out; ++attempt) {
-    temporary = outFile;
-    temporary += ".tmp" + std::to_string(random() % 1000000u);
-    out.reset(std::fopen(temporary.c_str(), "wbx"));
-    if (!out && errno != EEXIST) break;
-  }
-  if (!out) {
-    throw std::runtime_error("Cannot create file \"" + outFile.string() + "\". " + systemMessage(errno));
-  }
-
+  // Written beside the target and renamed over it once complete (fileio).
+  std::optional<fileio::AtomicFile> out;
   try {
-    blowfishStream(
-        key, size,
-        [&](std::uint8_t* buffer, std::size_t count) { return std::fread(buffer, 1, count, in.get()); },
-        [&](const std::uint8_t* buffer, std::size_t count) {
-          if (std::fwrite(buffer, 1, count, out.get()) != count) throw writeError();
-        },
-        encrypt);
-    if (std::fclose(out.release()) != 0) throw writeError();
-    std::filesystem::rename(temporary, outFile);
-  } catch (...) {
-    out.reset();
-    std::filesystem::remove(temporary, ec);
-    throw;
+    out.emplace(outFile);
+  } catch (const fileio::EFileCreateError& error) {
+    throw fileio::cannotCreateError(outFile, error.cause());
+  }
+  blowfishStream(
+      key, size,
+      [&](std::uint8_t* buffer, std::size_t count) { return std::fread(buffer, 1, count, in.get()); },
+      [&](const std::uint8_t* buffer, std::size_t count) {
+        out->write(std::string_view(reinterpret_cast<const char*>(buffer), count));
+        if (out->writeError() != 0) throw writeError();
+      },
+      encrypt);
+  try {
+    out->commit();
+  } catch (const fileio::EFileCreateError&) {
+    throw writeError();
   }
 }
 

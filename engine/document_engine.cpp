@@ -20,10 +20,9 @@
 #include "codec/cp1252.h"
 #include "engine/doc_settings.h"
 #include "engine/errors.h"
-#include "engine/output_file.h"
 #include "engine/paragraph_layout.h"
-#include "engine/replace_target.h"
 #include "engine/shape_raster.h"
+#include "fileio/atomic_file.h"
 
 namespace duetto::engine {
 
@@ -142,7 +141,7 @@ struct TgtCustomDocumentEngine::State {
   TgtBand bandBeingRendered_ = bandBody;
   TgtPageItem* renderingPage_ = nullptr;
   std::vector<std::string> outputFiles_;                            // final names
-  std::vector<std::unique_ptr<TAtomicOutputFile>> pendingOutputs_;  // their temporaries until EndDoc
+  std::vector<std::unique_ptr<fileio::AtomicFile>> pendingOutputs_;  // their temporaries until EndDoc
   std::vector<std::unique_ptr<TGraphic>> images_;
   std::unique_ptr<DocumentState> doc_;
 };
@@ -560,15 +559,15 @@ std::unique_ptr<std::ostream> TgtCustomDocumentEngine::CreateOutputFile(const st
     std::error_code error;
     const auto full = std::filesystem::absolute(name, error);
     const std::string fullName = error ? name : full.lexically_normal().string();
-    std::unique_ptr<TAtomicOutputFile> file;
+    std::unique_ptr<fileio::AtomicFile> file;
     try {
-      file = std::make_unique<TAtomicOutputFile>(fullName);
-    } catch (const EOutputFileError& e) {
-      throw EFileCreateError(fullName, e.Cause());
+      file = std::make_unique<fileio::AtomicFile>(fullName);
+    } catch (const EFileCreateError&) {
+      throw;
     } catch (const std::exception&) {
       throw EFileCreateError();
     }
-    auto stream = file->OpenStream();
+    auto stream = file->openStream();
     d_->pendingOutputs_.push_back(std::move(file));
     AddOutputFile(fullName);
     return stream;
@@ -583,9 +582,9 @@ std::unique_ptr<std::ostream> TgtCustomDocumentEngine::CreateOutputFile(const st
 void TgtCustomDocumentEngine::CommitOutputFiles() {
   for (auto& file : d_->pendingOutputs_) {
     try {
-      file->Commit();
-    } catch (const EOutputFileError& e) {
-      throw EFileCreateError(file->Name().string(), e.Cause());
+      file->commit();
+    } catch (const EFileCreateError&) {
+      throw;
     } catch (const std::exception&) {
       throw EFileCreateError();
     }
@@ -595,15 +594,15 @@ void TgtCustomDocumentEngine::CommitOutputFiles() {
 
 std::exception_ptr TgtCustomDocumentEngine::PendingWriteFailure() const {
   for (const auto& file : d_->pendingOutputs_) {
-    if (const int cause = file->WriteError()) {
-      return std::make_exception_ptr(EFileCreateError(file->Name().string(), std::strerror(cause)));
+    if (const int cause = file->writeError()) {
+      return std::make_exception_ptr(EFileCreateError(file->name(), std::strerror(cause)));
     }
   }
   return nullptr;
 }
 
 void TgtCustomDocumentEngine::DiscardOutputFiles() noexcept {
-  for (auto& file : d_->pendingOutputs_) file->Discard();
+  for (auto& file : d_->pendingOutputs_) file->discard();
   d_->pendingOutputs_.clear();
 }
 

@@ -25,7 +25,6 @@
 
 namespace duetto::engine {
 
-class TAtomicOutputFile;
 class TgtCustomDocumentEngine;
 class TgtDocSettings;
 

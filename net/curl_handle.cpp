@@ -14,7 +14,7 @@ void initialiseCurlOnce() {
   // exactly once. The matching cleanup is left to process exit.
   static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (result != CURLE_OK)
-    throw EHttpError(HttpFailure::fhTransferFailed, "The network library could not be initialised");
+    throw HttpError(HttpFailure::kTransferFailed, "The network library could not be initialised");
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ CurlEasy::CurlEasy() {
   initialiseCurlOnce();
   handle_ = curl_easy_init();
   if (handle_ == nullptr)
-    throw EHttpError(HttpFailure::fhTransferFailed, "The network library could not be initialised");
+    throw HttpError(HttpFailure::kTransferFailed, "The network library could not be initialised");
 }
 
 CurlEasy::~CurlEasy() {
@@ -59,7 +59,7 @@ void CurlHeaderList::append(const char* line) {
   // On failure curl_slist_append returns NULL and leaves the old list intact.
   curl_slist* grown = curl_slist_append(list_, line);
   if (grown == nullptr)
-    throw EHttpError(HttpFailure::fhTransferFailed, "Out of memory while preparing the request");
+    throw HttpError(HttpFailure::kTransferFailed, "Out of memory while preparing the request");
   list_ = grown;
 }
 

@@ -8,7 +8,7 @@ namespace duetto::net::detail {
 
 class CurlEasy {
  public:
-  CurlEasy();  // throws EHttpError when libcurl cannot make a handle
+  CurlEasy();  // throws HttpError when libcurl cannot make a handle
   ~CurlEasy();
   CurlEasy(CurlEasy&& other) noexcept;
   CurlEasy& operator=(CurlEasy&& other) noexcept;
@@ -30,7 +30,7 @@ class CurlHeaderList {
   CurlHeaderList(const CurlHeaderList&) = delete;
   CurlHeaderList& operator=(const CurlHeaderList&) = delete;
 
-  void append(const char* line);  // throws EHttpError when out of memory
+  void append(const char* line);  // throws HttpError when out of memory
   curl_slist* get() const noexcept { return list_; }
 
  private:

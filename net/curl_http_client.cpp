@@ -1,5 +1,5 @@
 // The libcurl client: sets up one bounded GET, collects the body under the size limit and maps
-// whatever libcurl reports to EHttpError in one place.
+// whatever libcurl reports to HttpError in one place.
 #include "net/curl_http_client.h"
 
 #include "net/curl_handle.h"
@@ -33,7 +33,7 @@ extern "C" std::size_t writeBody(char* data, std::size_t size, std::size_t count
 // Asks libcurl to abandon the transfer once the caller's cancel flag is set. libcurl calls
 // this many times a second while it waits, so a cancel takes effect within a moment.
 extern "C" int checkCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto* cancel = static_cast<const TCancelFlag*>(user);
+  const auto* cancel = static_cast<const CancelFlag*>(user);
   return cancel && cancel->load() ? 1 : 0;
 }
 
@@ -64,28 +64,28 @@ std::string schemeOf(std::string_view url) {
   return scheme;
 }
 
-EHttpError notHttp() { return {HttpFailure::fhNotHttp, "The server's answer is not an HTTP response"}; }
+HttpError notHttp() { return {HttpFailure::kNotHttp, "The server's answer is not an HTTP response"}; }
 
 // The one place where libcurl's result codes become the program's errors.
-EHttpError errorFor(CURLcode code, bool bodyLimitExceeded) {
+HttpError errorFor(CURLcode code, bool bodyLimitExceeded) {
   if (bodyLimitExceeded || code == CURLE_FILESIZE_EXCEEDED)
-    return {HttpFailure::fhBodyTooLarge, "The server's answer is too large"};
+    return {HttpFailure::kBodyTooLarge, "The server's answer is too large"};
   switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
-      return {HttpFailure::fhBadUrl, "The web address cannot be used"};
+      return {HttpFailure::kBadUrl, "The web address cannot be used"};
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
-      return {HttpFailure::fhConnectFailed, "Could not connect to the server"};
+      return {HttpFailure::kConnectFailed, "Could not connect to the server"};
     case CURLE_OPERATION_TIMEDOUT:
-      return {HttpFailure::fhTimedOut, "The server did not answer in time"};
+      return {HttpFailure::kTimedOut, "The server did not answer in time"};
     case CURLE_WEIRD_SERVER_REPLY:
       return notHttp();
     case CURLE_ABORTED_BY_CALLBACK:
-      return {HttpFailure::fhCancelled, "The request was cancelled"};
+      return {HttpFailure::kCancelled, "The request was cancelled"};
     default:
-      return {HttpFailure::fhTransferFailed, "The transfer from the server failed"};
+      return {HttpFailure::kTransferFailed, "The transfer from the server failed"};
   }
 }
 
@@ -109,13 +109,13 @@ bool redirectAllowed(std::string_view from, std::string_view to) {
   return fromScheme == "http" && toScheme == "https" && toHost == fromHost;
 }
 
-TCurlHttpClient::TCurlHttpClient(CurlClientLimits limits) : limits_(limits) {}
+CurlHttpClient::CurlHttpClient(CurlClientLimits limits) : limits_(limits) {}
 
-HttpResponse TCurlHttpClient::get(const std::string& url, const std::vector<HttpHeader>& headers,
-                                  const TCancelFlag* cancel) {
+HttpResponse CurlHttpClient::get(const std::string& url, const std::vector<HttpHeader>& headers,
+                                 const CancelFlag* cancel) {
   const std::string scheme = schemeOf(url);
   if (scheme != "http" && scheme != "https")
-    throw EHttpError(HttpFailure::fhBadUrl, "The web address cannot be used");
+    throw HttpError(HttpFailure::kBadUrl, "The web address cannot be used");
 
   detail::CurlEasy easy;
   detail::CurlHeaderList headerList;
@@ -167,8 +167,8 @@ HttpResponse TCurlHttpClient::get(const std::string& url, const std::vector<Http
     if (response.status >= 300 && response.status <= 399 &&
         curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
       if (!redirectAllowed(current, location))
-        throw EHttpError(
-            HttpFailure::fhRedirectRefused,
+        throw HttpError(
+            HttpFailure::kRedirectRefused,
             "The server sent the request on to an address that is not followed: " + std::string(location));
       if (redirects == kMaxRedirects) throw errorFor(CURLE_TOO_MANY_REDIRECTS, false);
       current = location;

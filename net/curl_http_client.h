@@ -1,4 +1,4 @@
-// IHttpClient on top of libcurl. Every request is bounded: a connect time-out, an overall
+// HttpClient on top of libcurl. Every request is bounded: a connect time-out, an overall
 // time-out and a body limit, so a server that accepts the connection and never answers cannot
 // block the caller for ever, and the caller may cancel it from another thread. Only http and
 // https are spoken; redirects are followed as redirectAllowed says. No proxy is used; cookies
@@ -24,12 +24,12 @@ struct CurlClientLimits {
 // scheme, and never an upgrade that moves to another host.
 bool redirectAllowed(std::string_view from, std::string_view to);
 
-class TCurlHttpClient final : public IHttpClient {
+class CurlHttpClient final : public HttpClient {
  public:
-  explicit TCurlHttpClient(CurlClientLimits limits = {});
-  using IHttpClient::get;
+  explicit CurlHttpClient(CurlClientLimits limits = {});
+  using HttpClient::get;
   HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers,
-                   const TCancelFlag* cancel) override;
+                   const CancelFlag* cancel) override;
   const CurlClientLimits& limits() const noexcept { return limits_; }
 
  private:

@@ -25,23 +25,23 @@ struct HttpResponse {
 // Why a request failed. An HTTP error status is not a failure of the transfer: it comes back
 // as a response and the caller decides (see isSuccessStatus).
 enum class HttpFailure {
-  fhBadUrl,           // malformed URL or a scheme other than http/https
-  fhConnectFailed,    // name not resolved, connection refused or reset
-  fhTimedOut,         // connect or overall time-out reached
-  fhBodyTooLarge,     // the body exceeded the client's limit
-  fhNotHttp,          // the server answered with something that is not an HTTP response
-  fhRedirectRefused,  // a redirect to another scheme (other than http to https of the same host)
-  fhCancelled,        // the caller cancelled the request
-  fhTransferFailed,   // anything else the transfer reported
+  kBadUrl,           // malformed URL or a scheme other than http/https
+  kConnectFailed,    // name not resolved, connection refused or reset
+  kTimedOut,         // connect or overall time-out reached
+  kBodyTooLarge,     // the body exceeded the client's limit
+  kNotHttp,          // the server answered with something that is not an HTTP response
+  kRedirectRefused,  // a redirect to another scheme (other than http to https of the same host)
+  kCancelled,        // the caller cancelled the request
+  kTransferFailed,   // anything else the transfer reported
 };
 
 // Set from another thread to abandon a request in progress; the request then fails with
-// fhCancelled within a moment.
-using TCancelFlag = std::atomic<bool>;
+// kCancelled within a moment.
+using CancelFlag = std::atomic<bool>;
 
-class EHttpError : public std::runtime_error {
+class HttpError : public std::runtime_error {
  public:
-  EHttpError(HttpFailure failure, const std::string& message)
+  HttpError(HttpFailure failure, const std::string& message)
       : std::runtime_error(message), failure_(failure) {}
   HttpFailure failure() const noexcept { return failure_; }
 
@@ -49,13 +49,13 @@ class EHttpError : public std::runtime_error {
   HttpFailure failure_;
 };
 
-class IHttpClient {
+class HttpClient {
  public:
-  virtual ~IHttpClient() = default;
-  // Performs the GET and returns once the whole response is in. Throws EHttpError when no
+  virtual ~HttpClient() = default;
+  // Performs the GET and returns once the whole response is in. Throws HttpError when no
   // complete response could be obtained, or when `cancel` (if given) became true meanwhile.
   virtual HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers,
-                           const TCancelFlag* cancel) = 0;
+                           const CancelFlag* cancel) = 0;
   HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers) {
     return get(url, headers, nullptr);
   }

@@ -14,15 +14,15 @@
 #include "app/core/agenda_builder.h"
 #include "app/core/agenda_content.h"
 #include "app/core/answer_store.h"
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "app/core/history_search.h"
 #include "app/core/history_store.h"
 #include "app/core/program_folders.h"
 #include "app/core/user_settings.h"
 #include "app/ui/format_settings.h"
 #include "codec/cp1252.h"
-#include "engine/errors.h"
 #include "engine/services.h"
+#include "fileio/file_error.h"
 
 namespace {
 
@@ -168,8 +168,8 @@ int ExportFailed(std::string_view detail) {
 }
 
 // --list-meetings: one meeting a line, newest first.
-int ListMeetings(const THistoryStore& history) {
-  for (const THistoryEntry& entry : history.List()) {
+int ListMeetings(const HistoryStore& history) {
+  for (const HistoryEntry& entry : history.List()) {
     std::cout << entry.folderName << '\t'
               << (entry.readable ? entry.firstWords : "unreadable: " + entry.problem) << '\n';
   }
@@ -177,10 +177,10 @@ int ListMeetings(const THistoryStore& history) {
 }
 
 // --search: one hit a line; status 1 when there is none.
-int Search(const THistoryStore& history, const std::string& words) {
-  const THistoryIndex index = THistoryIndex::Build(history);
-  const std::vector<TSearchHit> hits = index.Search(words, static_cast<std::size_t>(-1));
-  for (const TSearchHit& hit : hits) {
+int Search(const HistoryStore& history, const std::string& words) {
+  const HistoryIndex index = HistoryIndex::Build(history);
+  const std::vector<SearchHit> hits = index.Search(words, static_cast<std::size_t>(-1));
+  for (const SearchHit& hit : hits) {
     std::cout << hit.folderName << '\t' << hit.question << '\t' << hit.lineText << '\n';
   }
   return hits.empty() ? 1 : 0;
@@ -188,10 +188,10 @@ int Search(const THistoryStore& history, const std::string& words) {
 
 // --markdown: the agenda as Markdown to a file (replaced whole) or to standard output. The
 // date is today's (or the past meeting's) in `formats`' short date format, as in the PDF.
-int WriteMarkdown(const TOptions& options, const THistoryStore& history, const std::string& meetingFolder,
-                  const TAgendaSources& sources, const duetto::engine::TFormatSettings& formats) {
+int WriteMarkdown(const TOptions& options, const HistoryStore& history, const std::string& meetingFolder,
+                  const AgendaSources& sources, const duetto::engine::TFormatSettings& formats) {
   try {
-    TAgendaContentSource content;
+    AgendaContentSource content;
     if (meetingFolder.empty()) {
       sources.settingsFile.LoadUserSettings(sources.userSettings);
       content = CurrentMeetingContent(sources);
@@ -208,7 +208,7 @@ int WriteMarkdown(const TOptions& options, const THistoryStore& history, const s
     std::cout << options.output << "\n";
     return 0;
   } catch (const std::exception& error) {
-    return ExportFailed(duetto::engine::ErrorTextWithDetails(error));
+    return ExportFailed(duetto::fileio::errorTextWithDetails(error));
   }
 }
 
@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
 
   // Only reading steps: the question list, the history and, inside the builder, the details
   // and the answer files. The desktop program's "create what is missing" steps are not taken.
-  const THistoryStore history(options.dataFolder);
+  const HistoryStore history(options.dataFolder);
   if (options.listMeetings) return ListMeetings(history);
   if (options.search) return Search(history, *options.search);
 
@@ -242,46 +242,46 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  TAnswerStore store(options.dataFolder);
+  AnswerStore store(options.dataFolder);
   if (meetingFolder.empty()) {
     try {
       store.LoadQuestionsOrThrow();  // an agenda without its questions is no agenda
     } catch (const std::exception& error) {
-      return ExportFailed(duetto::engine::ErrorTextWithDetails(error));
+      return ExportFailed(duetto::fileio::errorTextWithDetails(error));
     }
   }
-  const TSettingsFile settingsFile(options.dataFolder);
-  TUserSettings userSettings;
+  const SettingsFile settingsFile(options.dataFolder);
+  UserSettings userSettings;
   // The date as the desktop program writes it: the short date format of the locale LC_ALL,
   // LC_TIME or LANG names, read by the toolkit as there.
   duetto::engine::TFormatSettings formats = duetto::ui::systemFormatSettings();
   if (options.dateFormat) formats.ShortDateFormat = duetto::codec::utf8ToUtf16(*options.dateFormat);
   if (options.extension == "markdown") {
-    return WriteMarkdown(options, history, meetingFolder, TAgendaSources{store, settingsFile, userSettings},
+    return WriteMarkdown(options, history, meetingFolder, AgendaSources{store, settingsFile, userSettings},
                          formats);
   }
 
-  const auto chooseFile = [&](const TSaveFileRequest&) -> std::optional<std::string> {
+  const auto chooseFile = [&](const SaveFileRequest&) -> std::optional<std::string> {
     return options.output;
   };
-  const TPrepareEngine prepare = [&](duetto::engine::TgtCustomDocumentEngine& engine) {
+  const PrepareEngine prepare = [&](duetto::engine::TgtCustomDocumentEngine& engine) {
     engine.FormatSettings() = formats;
   };
-  const TAgendaResult result =
+  const AgendaResult result =
       meetingFolder.empty()
-          ? ExportAgenda(options.extension, TAgendaSources{store, settingsFile, userSettings}, chooseFile,
+          ? ExportAgenda(options.extension, AgendaSources{store, settingsFile, userSettings}, chooseFile,
                          prepare)
           : ExportAgendaOf(options.extension, PastMeetingContent(history, meetingFolder), chooseFile,
                            prepare);
 
   switch (result.outcome) {
-    case TAgendaOutcome::Written:
+    case AgendaOutcome::kWritten:
       std::cout << result.path << "\n";
       return 0;
-    case TAgendaOutcome::Failed:
+    case AgendaOutcome::kFailed:
       return ExportFailed(result.errorDetail);
-    case TAgendaOutcome::Cancelled:
-    case TAgendaOutcome::NotBegun:
+    case AgendaOutcome::kCancelled:
+    case AgendaOutcome::kNotBegun:
       break;
   }
   std::cerr << "duetto-agenda: the document was not begun\n";

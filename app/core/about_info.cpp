@@ -18,9 +18,9 @@ std::string legalNotice(int currentYear) {
   return composeLegalNotice(config::kMakerName, config::kMakerFirstYear, currentYear);
 }
 
-TAboutTexts aboutTexts(std::string_view programVersion, std::string_view webAddress,
-                       const engine::IClock& clock) {
-  TAboutTexts texts;
+AboutTexts aboutTexts(std::string_view programVersion, std::string_view webAddress,
+                      const engine::IClock& clock) {
+  AboutTexts texts;
   texts.appName = std::string(kAppName);
   texts.version = "Version " + std::string(programVersion);
   texts.webAddress = std::string(webAddress);

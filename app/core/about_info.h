@@ -24,15 +24,15 @@ std::string composeLegalNotice(std::string_view makerName, int firstYear, int cu
 std::string legalNotice(int currentYear);
 
 // The texts fixed when the About box is created.
-struct TAboutTexts {
+struct AboutTexts {
   std::string appName;      // kAppName
   std::string version;      // "Version " + the program's version
   std::string webAddress;   // the maker's home page, shown in the web address label
   std::string legalNotice;  // legalNotice(current year)
 };
 
-TAboutTexts aboutTexts(std::string_view programVersion, std::string_view webAddress,
-                       const engine::IClock& clock);
+AboutTexts aboutTexts(std::string_view programVersion, std::string_view webAddress,
+                      const engine::IClock& clock);
 
 // "Build: " + the moment in the short date format, then a space and the long time format;
 // at exactly midnight (to the second) the time is left out. An unknown moment gives

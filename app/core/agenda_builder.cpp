@@ -13,7 +13,7 @@
 #include "app/core/history_store.h"
 #include "codec/cp1252.h"
 #include "config/build_config.h"
-#include "engine/errors.h"
+#include "fileio/file_error.h"
 
 #if DUETTO_AGENDA_HAVE_PDF
 #include "engine/pdf/pdf_engine.h"
@@ -35,9 +35,9 @@ constexpr const char16_t* kAsterisks =
 constexpr double kRuleLength = 170;  // mm: ends 2 mm short of the right margin
 
 // One run of the builder over one engine.
-class TAgendaWriter {
+class AgendaWriter {
  public:
-  explicit TAgendaWriter(TgtCustomDocumentEngine& engine) : engine_(engine), doc_(engine) {}
+  explicit AgendaWriter(TgtCustomDocumentEngine& engine) : engine_(engine), doc_(engine) {}
 
   // Steps 5 to 7: A4 in millimetres with its bands and margins, the font, the usable width.
   void SetUpPage() {
@@ -61,7 +61,7 @@ class TAgendaWriter {
 
   // The band repeated on every page: the maker's line with its web address (the writers
   // turn the address into a link), the legal notice and a rule.
-  void WriteFooter(const TAgendaContent& content) {
+  void WriteFooter(const AgendaContent& content) {
     doc_.BeginFooter();
     UseFont(6, false);
     doc_.TextFormatting().SetBeforeSpace(1);
@@ -76,7 +76,7 @@ class TAgendaWriter {
     doc_.EndFooter();
   }
 
-  void WriteTitleBlock(const TAgendaContent& content) {
+  void WriteTitleBlock(const AgendaContent& content) {
     doc_.TextFormatting().Alignment = alignLeft;
     doc_.TextFormatting().SetBeforeSpace(1);
     UseFont(14, false);
@@ -92,7 +92,7 @@ class TAgendaWriter {
     WriteAnswerBlock(kAsterisks);
   }
 
-  void WriteQuestion(const TAgendaQuestion& question) {
+  void WriteQuestion(const AgendaQuestion& question) {
     UseFont(12, false);
     doc_.TextFormatting().SetBeforeSpace(5);
     WriteAnswerBlock(codec::utf8ToUtf16(question.text));
@@ -134,15 +134,15 @@ class TAgendaWriter {
   double remainingHeight_ = 0;
 };
 
-TAgendaResult Failure(std::string detail) {
-  TAgendaResult result;
-  result.outcome = TAgendaOutcome::Failed;
+AgendaResult Failure(std::string detail) {
+  AgendaResult result;
+  result.outcome = AgendaOutcome::kFailed;
   result.errorDetail = std::move(detail);
   return result;
 }
 
-TAgendaResult Quietly(TAgendaOutcome outcome) {
-  TAgendaResult result;
+AgendaResult Quietly(AgendaOutcome outcome) {
+  AgendaResult result;
   result.outcome = outcome;
   return result;
 }
@@ -155,53 +155,53 @@ std::string AgendaFileFilter(std::string_view extension) {
   throw std::invalid_argument("No agenda format for the extension \"" + std::string(extension) + "\"");
 }
 
-TAgendaResult BuildAgenda(TgtCustomDocumentEngine& reportEngine, std::string_view extension,
-                          const TAgendaSources& sources, const TChooseSaveFile& chooseFile) {
+AgendaResult BuildAgenda(TgtCustomDocumentEngine& reportEngine, std::string_view extension,
+                         const AgendaSources& sources, const ChooseSaveFile& chooseFile) {
   try {
     sources.settingsFile.LoadUserSettings(sources.userSettings);
   } catch (const std::exception& error) {
-    return Failure(engine::ErrorTextWithDetails(error));
+    return Failure(fileio::errorTextWithDetails(error));
   }
   return BuildAgendaOf(reportEngine, extension, CurrentMeetingContent(sources), chooseFile);
 }
 
-TAgendaResult BuildAgendaOf(TgtCustomDocumentEngine& reportEngine, std::string_view extension,
-                            const TAgendaContentSource& content, const TChooseSaveFile& chooseFile) {
+AgendaResult BuildAgendaOf(TgtCustomDocumentEngine& reportEngine, std::string_view extension,
+                           const AgendaContentSource& content, const ChooseSaveFile& chooseFile) {
   try {
     IgtDocumentEngine& doc = reportEngine;
     doc.Preferences().SetOpenAfterCreate(true);
     doc.Preferences().SetShowSetupDialog(false);
 
     const std::optional<std::string> chosen =
-        chooseFile(TSaveFileRequest{kProposedName, std::string(extension), AgendaFileFilter(extension)});
-    if (!chosen) return Quietly(TAgendaOutcome::Cancelled);
+        chooseFile(SaveFileRequest{kProposedName, std::string(extension), AgendaFileFilter(extension)});
+    if (!chosen) return Quietly(AgendaOutcome::kCancelled);
     doc.SetFileName(*chosen);
 
-    TAgendaWriter writer(reportEngine);
+    AgendaWriter writer(reportEngine);
     writer.SetUpPage();
     doc.BeginDoc();
-    if (reportEngine.EngineStatus() != esBegun) return Quietly(TAgendaOutcome::NotBegun);
+    if (reportEngine.EngineStatus() != esBegun) return Quietly(AgendaOutcome::kNotBegun);
 
-    const TAgendaContent agenda = content(reportEngine.Clock().Now(), reportEngine.FormatSettings());
+    const AgendaContent agenda = content(reportEngine.Clock().Now(), reportEngine.FormatSettings());
     writer.StartBody();
     writer.WriteFooter(agenda);
     writer.WriteTitleBlock(agenda);
-    for (const TAgendaQuestion& question : agenda.questions) writer.WriteQuestion(question);
+    for (const AgendaQuestion& question : agenda.questions) writer.WriteQuestion(question);
     doc.EndDoc();
 
-    TAgendaResult result;
-    result.outcome = TAgendaOutcome::Written;
+    AgendaResult result;
+    result.outcome = AgendaOutcome::kWritten;
     result.path = reportEngine.OutputFiles().empty() ? doc.FileName() + "." + doc.FileExtension()
                                                      : reportEngine.OutputFiles().front();
     return result;
   } catch (const std::exception& error) {
-    return Failure(engine::ErrorTextWithDetails(error));
+    return Failure(fileio::errorTextWithDetails(error));
   } catch (...) {
     return Failure("Unknown error");
   }
 }
 
-TAgendaContentSource CurrentMeetingContent(const TAgendaSources& sources) {
+AgendaContentSource CurrentMeetingContent(const AgendaSources& sources) {
   return [&store = sources.store, &settings = sources.userSettings](const TLocalDateTime& now,
                                                                     const TFormatSettings& formats) {
     std::vector<fs::path> answerFiles;
@@ -213,9 +213,9 @@ TAgendaContentSource CurrentMeetingContent(const TAgendaSources& sources) {
   };
 }
 
-TAgendaContentSource PastMeetingContent(const THistoryStore& history, std::string folderName) {
+AgendaContentSource PastMeetingContent(const HistoryStore& history, std::string folderName) {
   return [&history, folderName](const TLocalDateTime& now, const TFormatSettings& formats) {
-    const TPastMeeting meeting = history.Load(folderName);
+    const PastMeeting meeting = history.Load(folderName);
     std::vector<fs::path> answerFiles;
     for (std::size_t n = 1; n <= meeting.questions.size(); ++n) {
       answerFiles.push_back(history.entryPath(folderName) / ("answer" + std::to_string(n) + "_this.txt"));
@@ -249,8 +249,7 @@ namespace {
 
 // Creates the engine for `extension` and lets `prepare` set it up; nothing on failure.
 std::unique_ptr<TgtCustomDocumentEngine> PreparedEngine(std::string_view extension,
-                                                        const TPrepareEngine& prepare,
-                                                        TAgendaResult& failure) {
+                                                        const PrepareEngine& prepare, AgendaResult& failure) {
   try {
     std::unique_ptr<TgtCustomDocumentEngine> reportEngine = CreateReportEngine(extension);
     if (prepare) prepare(*reportEngine);
@@ -263,17 +262,17 @@ std::unique_ptr<TgtCustomDocumentEngine> PreparedEngine(std::string_view extensi
 
 }  // namespace
 
-TAgendaResult ExportAgenda(std::string_view extension, const TAgendaSources& sources,
-                           const TChooseSaveFile& chooseFile, const TPrepareEngine& prepare) {
-  TAgendaResult failure;
+AgendaResult ExportAgenda(std::string_view extension, const AgendaSources& sources,
+                          const ChooseSaveFile& chooseFile, const PrepareEngine& prepare) {
+  AgendaResult failure;
   const std::unique_ptr<TgtCustomDocumentEngine> reportEngine = PreparedEngine(extension, prepare, failure);
   if (!reportEngine) return failure;
   return BuildAgenda(*reportEngine, extension, sources, chooseFile);
 }
 
-TAgendaResult ExportAgendaOf(std::string_view extension, const TAgendaContentSource& content,
-                             const TChooseSaveFile& chooseFile, const TPrepareEngine& prepare) {
-  TAgendaResult failure;
+AgendaResult ExportAgendaOf(std::string_view extension, const AgendaContentSource& content,
+                            const ChooseSaveFile& chooseFile, const PrepareEngine& prepare) {
+  AgendaResult failure;
   const std::unique_ptr<TgtCustomDocumentEngine> reportEngine = PreparedEngine(extension, prepare, failure);
   if (!reportEngine) return failure;
   return BuildAgendaOf(*reportEngine, extension, content, chooseFile);

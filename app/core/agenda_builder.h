@@ -17,14 +17,14 @@
 
 namespace duetto::workbook {
 
-class THistoryStore;
+class HistoryStore;
 
 // The one message the user sees when an export fails; "\r\n" is a line break.
 inline constexpr std::string_view kAgendaErrorMessage =
     "There was a problem creating the document.\r\nPlease try again.";
 
 // What the save dialog is asked to show.
-struct TSaveFileRequest {
+struct SaveFileRequest {
   std::string proposedName;      // "Duetto Document"
   std::string defaultExtension;  // "pdf" or "rtf", without the dot; appended to a bare name
   std::string filter;            // the one file-type entry, e.g. "Rich Text Format (*.rtf)"
@@ -32,24 +32,24 @@ struct TSaveFileRequest {
 
 // The save dialog (overwrite prompt, no read-only option, resizable): the chosen path in
 // UTF-8, or nothing when the user cancels.
-using TChooseSaveFile = std::function<std::optional<std::string>(const TSaveFileRequest&)>;
+using ChooseSaveFile = std::function<std::optional<std::string>(const SaveFileRequest&)>;
 
 // Where the agenda's content comes from.
-struct TAgendaSources {
-  const TAnswerStore& store;          // the question list as loaded, and the answer files
-  const TSettingsFile& settingsFile;  // the details are reloaded from here first
-  TUserSettings& userSettings;        // the program-wide values the reload replaces
+struct AgendaSources {
+  const AnswerStore& store;          // the question list as loaded, and the answer files
+  const SettingsFile& settingsFile;  // the details are reloaded from here first
+  UserSettings& userSettings;        // the program-wide values the reload replaces
 };
 
-enum class TAgendaOutcome {
-  Written,    // the file is complete (and handed to the launcher, when the engine has one)
-  Cancelled,  // the save dialog was cancelled: nothing written, nothing to say
-  NotBegun,   // the engine did not begin the document: nothing to say
-  Failed,     // show kAgendaErrorMessage
+enum class AgendaOutcome {
+  kWritten,    // the file is complete (and handed to the launcher, when the engine has one)
+  kCancelled,  // the save dialog was cancelled: nothing written, nothing to say
+  kNotBegun,   // the engine did not begin the document: nothing to say
+  kFailed,     // show kAgendaErrorMessage
 };
 
-struct TAgendaResult {
-  TAgendaOutcome outcome = TAgendaOutcome::Failed;
+struct AgendaResult {
+  AgendaOutcome outcome = AgendaOutcome::kFailed;
   std::string path;  // Written: the file the engine wrote
   // Failed: the error's own text with its details (the file and the system's error text),
   // for the command line and the message box's details.
@@ -64,41 +64,41 @@ std::string AgendaFileFilter(std::string_view extension);
 // every question with its answer lines, and ends the document. `extension` is "pdf" or "rtf".
 // A question whose answer file is missing keeps its heading and counts as an empty answer.
 // Catches every error into the result; the engine is left to the caller to destroy.
-TAgendaResult BuildAgenda(engine::TgtCustomDocumentEngine& reportEngine, std::string_view extension,
-                          const TAgendaSources& sources, const TChooseSaveFile& chooseFile);
+AgendaResult BuildAgenda(engine::TgtCustomDocumentEngine& reportEngine, std::string_view extension,
+                         const AgendaSources& sources, const ChooseSaveFile& chooseFile);
 
 // The content of an agenda, made when the document has begun, from the engine's clock and
 // date formats (the title block's date, the legal notice's year).
-using TAgendaContentSource =
-    std::function<TAgendaContent(const engine::TLocalDateTime& now, const engine::TFormatSettings& formats)>;
+using AgendaContentSource =
+    std::function<AgendaContent(const engine::TLocalDateTime& now, const engine::TFormatSettings& formats)>;
 
 // The current meeting's content: the question list of `sources.store`, its answer files, the
 // details as last loaded into `sources.userSettings`, today's date. The sources must outlive
 // the result.
-TAgendaContentSource CurrentMeetingContent(const TAgendaSources& sources);
+AgendaContentSource CurrentMeetingContent(const AgendaSources& sources);
 
 // A past meeting's content, dated by the meeting's own date; `history` must outlive the result.
-TAgendaContentSource PastMeetingContent(const THistoryStore& history, std::string folderName);
+AgendaContentSource PastMeetingContent(const HistoryStore& history, std::string folderName);
 
 // BuildAgenda's page layout for any content (BuildAgenda is this for the current meeting,
 // after reloading the details).
-TAgendaResult BuildAgendaOf(engine::TgtCustomDocumentEngine& reportEngine, std::string_view extension,
-                            const TAgendaContentSource& content, const TChooseSaveFile& chooseFile);
+AgendaResult BuildAgendaOf(engine::TgtCustomDocumentEngine& reportEngine, std::string_view extension,
+                           const AgendaContentSource& content, const ChooseSaveFile& chooseFile);
 
 // The engine of an export: "pdf" gives a TgtPDFEngine, "rtf" a TgtRTFEngine. Throws
 // std::invalid_argument for another extension or a writer missing from this build.
 std::unique_ptr<engine::TgtCustomDocumentEngine> CreateReportEngine(std::string_view extension);
 
 // Lets the caller attach its seams to the new engine (launcher, clock, date formats).
-using TPrepareEngine = std::function<void(engine::TgtCustomDocumentEngine&)>;
+using PrepareEngine = std::function<void(engine::TgtCustomDocumentEngine&)>;
 
 // The whole command: creates the engine for `extension`, lets `prepare` set it up, runs
 // BuildAgenda and destroys the engine whatever happened. Never throws.
-TAgendaResult ExportAgenda(std::string_view extension, const TAgendaSources& sources,
-                           const TChooseSaveFile& chooseFile, const TPrepareEngine& prepare = {});
+AgendaResult ExportAgenda(std::string_view extension, const AgendaSources& sources,
+                          const ChooseSaveFile& chooseFile, const PrepareEngine& prepare = {});
 
 // ExportAgenda for any content.
-TAgendaResult ExportAgendaOf(std::string_view extension, const TAgendaContentSource& content,
-                             const TChooseSaveFile& chooseFile, const TPrepareEngine& prepare = {});
+AgendaResult ExportAgendaOf(std::string_view extension, const AgendaContentSource& content,
+                            const ChooseSaveFile& chooseFile, const PrepareEngine& prepare = {});
 
 }  // namespace duetto::workbook

@@ -7,7 +7,7 @@
 
 #include "app/core/about_info.h"
 #include "app/core/answer_store.h"
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "config/build_config.h"
 
 namespace duetto::workbook {
@@ -141,16 +141,16 @@ std::vector<std::string> answerLines(const std::string& answerText) {
   return lines;
 }
 
-TAgendaContent agendaContent(const std::vector<std::string>& questions,
-                             const std::vector<fs::path>& answerFiles, const TUserDetails& details,
-                             const std::string& dateText, int year) {
-  TAgendaContent content;
+AgendaContent agendaContent(const std::vector<std::string>& questions,
+                            const std::vector<fs::path>& answerFiles, const TUserDetails& details,
+                            const std::string& dateText, int year) {
+  AgendaContent content;
   content.preparedBy = "Prepared By: " + details.userName;
   content.jobAndCompany = details.jobTitle + ", " + details.companyName;
   content.lineManager = "Line Manager: " + details.lineManager;
   content.date = "Date: " + dateText;
   for (std::size_t i = 0; i < questions.size(); ++i) {
-    TAgendaQuestion question;
+    AgendaQuestion question;
     question.text = questions[i];
     // A question added in the question editor has no answer file yet: an empty answer.
     if (i < answerFiles.size()) {
@@ -166,7 +166,7 @@ TAgendaContent agendaContent(const std::vector<std::string>& questions,
   return content;
 }
 
-std::string agendaMarkdown(const TAgendaContent& content) {
+std::string agendaMarkdown(const AgendaContent& content) {
   std::string md = "# " + std::string(kAgendaTitle) + "\n\n";
   const std::vector<std::string> titleLines{content.preparedBy, content.jobAndCompany, content.lineManager,
                                             content.date};
@@ -176,7 +176,7 @@ std::string agendaMarkdown(const TAgendaContent& content) {
   }
   md += "\n---\n";
   for (std::size_t i = 0; i < content.questions.size(); ++i) {
-    const TAgendaQuestion& question = content.questions[i];
+    const AgendaQuestion& question = content.questions[i];
     md += "\n## " + questionHeading(static_cast<int>(i + 1), question.text) + "\n";
     appendParagraphs(md, question.answerLines);
   }
@@ -185,7 +185,7 @@ std::string agendaMarkdown(const TAgendaContent& content) {
   return md;
 }
 
-std::string agendaPlainText(const TAgendaContent& content) {
+std::string agendaPlainText(const AgendaContent& content) {
   std::string text;
   for (std::string_view line :
        {kAsterisks, kAgendaTitle, std::string_view(content.preparedBy),
@@ -194,7 +194,7 @@ std::string agendaPlainText(const TAgendaContent& content) {
     text += line;
     text += '\n';
   }
-  for (const TAgendaQuestion& question : content.questions) {
+  for (const AgendaQuestion& question : content.questions) {
     text += "\n" + question.text + "\n";
     for (const std::string& line : question.answerLines) text += line + "\n";
   }

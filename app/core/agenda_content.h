@@ -14,17 +14,17 @@ namespace duetto::workbook {
 // The title of every agenda.
 inline constexpr std::string_view kAgendaTitle = "Duetto Meeting Agenda";
 
-struct TAgendaQuestion {
+struct AgendaQuestion {
   std::string text;                      // the question as listed
   std::vector<std::string> answerLines;  // every line of the answer, empty ones included
 };
 
-struct TAgendaContent {
+struct AgendaContent {
   std::string preparedBy;     // "Prepared By: <name>"
   std::string jobAndCompany;  // "<job title>, <company>"
   std::string lineManager;    // "Line Manager: <name>"
   std::string date;           // "Date: <the date as formatted by the caller>"
-  std::vector<TAgendaQuestion> questions;
+  std::vector<AgendaQuestion> questions;
   std::string makerLine;    // the footer's first line, ending in the maker's web address
   std::string legalNotice;  // the footer's second line
 };
@@ -35,20 +35,20 @@ std::vector<std::string> answerLines(const std::string& answerText);
 
 // The content of the agenda of `questions` whose answers are the files
 // `answerFile(n)` (1-based; a missing file is an empty answer, another failure throws
-// EFileReadError), headed by `details` and `dateText`; `year` dates the legal notice.
+// FileReadError), headed by `details` and `dateText`; `year` dates the legal notice.
 // Texts are UTF-8.
-TAgendaContent agendaContent(const std::vector<std::string>& questions,
-                             const std::vector<std::filesystem::path>& answerFiles,
-                             const TUserDetails& details, const std::string& dateText, int year);
+AgendaContent agendaContent(const std::vector<std::string>& questions,
+                            const std::vector<std::filesystem::path>& answerFiles,
+                            const TUserDetails& details, const std::string& dateText, int year);
 
 // The agenda as Markdown (UTF-8, "\n" line ends): a level-one title, the details as lines of
 // one paragraph, a rule, "## " headings numbered as the questions are, answers as paragraphs
 // whose line breaks are kept, the footer as a last paragraph. Characters that Markdown would
 // take as markup are escaped; web and e-mail addresses are left as they are.
-std::string agendaMarkdown(const TAgendaContent& content);
+std::string agendaMarkdown(const AgendaContent& content);
 
 // The agenda as plain text for the clipboard (UTF-8, "\n" line ends): the title block, each
 // question with its answer lines below it, a blank line between questions.
-std::string agendaPlainText(const TAgendaContent& content);
+std::string agendaPlainText(const AgendaContent& content);
 
 }  // namespace duetto::workbook

@@ -2,7 +2,6 @@
 
 #include "app/core/answer_store.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 
 #include "app/core/errors.h"
 #include "codec/stored_text.h"
+#include "fileio/atomic_file.h"
 
 namespace duetto::workbook {
 namespace fs = std::filesystem;
@@ -90,13 +90,13 @@ bool deleteFile(const fs::path& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
+// Creates an empty file unless the name is taken.
 void createEmptyFile(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return;
-    throw EFileCreateError("Cannot create file \"" + path.string() + "\". " + std::strerror(errno));
+  try {
+    fileio::writeNew(path, "");
+  } catch (const EFileCreateError& error) {
+    throw fileio::cannotCreateError(path, error.cause());
   }
-  ::close(fd);
 }
 
 std::string readAnswer(const fs::path& path) {
@@ -105,19 +105,19 @@ std::string readAnswer(const fs::path& path) {
 
 }  // namespace
 
-TAnswerStore::TAnswerStore(fs::path programDirectory) : dir_(std::move(programDirectory)) {}
+AnswerStore::AnswerStore(fs::path programDirectory) : dir_(std::move(programDirectory)) {}
 
-fs::path TAnswerStore::questionsPath() const { return dir_ / "questions.txt"; }
+fs::path AnswerStore::questionsPath() const { return dir_ / "questions.txt"; }
 
-fs::path TAnswerStore::thisAnswerPath(int question) const {
+fs::path AnswerStore::thisAnswerPath(int question) const {
   return dir_ / ("answer" + std::to_string(question) + "_this.txt");
 }
 
-fs::path TAnswerStore::lastAnswerPath(int question) const {
+fs::path AnswerStore::lastAnswerPath(int question) const {
   return dir_ / ("answer" + std::to_string(question) + "_last.txt");
 }
 
-const std::vector<std::string>& TAnswerStore::defaultQuestions() {
+const std::vector<std::string>& AnswerStore::defaultQuestions() {
   static const std::vector<std::string> questions{
       "1. What do I particularly want to discuss?",
       "2. What are the current objectives of my job?",
@@ -133,7 +133,7 @@ const std::vector<std::string>& TAnswerStore::defaultQuestions() {
   return questions;
 }
 
-void TAnswerStore::CreateDefaultQuestions() {
+void AnswerStore::CreateDefaultQuestions() {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(questionsPath(), ec))) return;
   std::string bytes;
@@ -141,30 +141,30 @@ void TAnswerStore::CreateDefaultQuestions() {
   writeFileAtomically(questionsPath(), bytes);
 }
 
-void TAnswerStore::LoadQuestions() {
+void AnswerStore::LoadQuestions() {
   try {
     LoadQuestionsOrThrow();
-  } catch (const EFileReadError&) {
+  } catch (const FileReadError&) {
     questions_.clear();  // a missing or unreadable list is an empty one, without a word
   }
 }
 
-void TAnswerStore::LoadQuestionsOrThrow() {
+void AnswerStore::LoadQuestionsOrThrow() {
   std::vector<std::string> fresh;
   const std::string text = codec::decodeStoredText(readWholeFile(questionsPath()));
   for (std::string_view line : splitLines(text)) fresh.emplace_back(line);
   questions_ = std::move(fresh);
 }
 
-void TAnswerStore::CreateMissingAnswerFiles() {
+void AnswerStore::CreateMissingAnswerFiles() {
   for (int n = 1; n <= questionCount(); ++n) {
     std::error_code ec;
     if (!fs::exists(thisAnswerPath(n), ec)) createEmptyFile(thisAnswerPath(n));
   }
 }
 
-TStoredAnswers TAnswerStore::LoadAnswers(int question) const {
-  TStoredAnswers answers;
+StoredAnswers AnswerStore::LoadAnswers(int question) const {
+  StoredAnswers answers;
   answers.thisText = readAnswer(thisAnswerPath(question));
   answers.lastText = readAnswer(lastAnswerPath(question));
   answers.lastCaption =
@@ -172,11 +172,11 @@ TStoredAnswers TAnswerStore::LoadAnswers(int question) const {
   return answers;
 }
 
-void TAnswerStore::WriteAnswer(int question, std::string_view utf8Text) const {
+void AnswerStore::WriteAnswer(int question, std::string_view utf8Text) const {
   writeFileAtomically(thisAnswerPath(question), textToFile(utf8Text));
 }
 
-TArchiveResult TAnswerStore::ArchiveMeeting() {
+ArchiveResult AnswerStore::ArchiveMeeting() {
   const int count = questionCount();
   // failed[n]: question n's answers are not (yet) archived as they should be.
   std::vector<bool> failed(static_cast<size_t>(count) + 1, false);
@@ -200,7 +200,7 @@ TArchiveResult TAnswerStore::ArchiveMeeting() {
     if (fileExists(thisAnswerPath(n))) failed[n] = true;
   }
 
-  TArchiveResult result;
+  ArchiveResult result;
   for (int n = 1; n <= count; ++n) {
     if (failed[n]) result.notArchived.push_back(n);
   }
@@ -208,14 +208,14 @@ TArchiveResult TAnswerStore::ArchiveMeeting() {
   return result;
 }
 
-bool TAnswerStore::ReadQuestionsText(std::string& utf8Text) const {
+bool AnswerStore::ReadQuestionsText(std::string& utf8Text) const {
   utf8Text.clear();
   if (!fileExists(questionsPath())) return false;
   utf8Text = fileToText(readWholeFile(questionsPath()));
   return true;
 }
 
-void TAnswerStore::WriteQuestionsText(std::string_view utf8Text) const {
+void AnswerStore::WriteQuestionsText(std::string_view utf8Text) const {
   writeFileAtomically(questionsPath(), textToFile(utf8Text));
 }
 

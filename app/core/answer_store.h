@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 
 namespace duetto::workbook {
 
@@ -23,24 +23,24 @@ inline constexpr std::string_view kArchiveWarning =
     "WARNING: This will erase your existing\r\nDuetto and archive the entries!\r\n\r\nAre you sure?";
 
 // The stored answers of one question, as LoadAnswers shows them.
-struct TStoredAnswers {
+struct StoredAnswers {
   std::string thisText;     // this meeting's answer; empty when the file is missing
   std::string lastText;     // last meeting's answer; empty when the file is missing
   std::string lastCaption;  // kLastTimeCaption when lastText is non-empty, else kNoPreviousEntryCaption
 };
 
 // Outcome of the file passes of File/New.
-struct TArchiveResult {
+struct ArchiveResult {
   // Question numbers, ascending, whose answers could not be archived: the old last-file
   // could not be deleted or this meeting's answer could not be renamed onto it. Their
   // this-file is kept as it was (never deleted unarchived). Empty when all went well.
   std::vector<int> notArchived;
 };
 
-class TAnswerStore {
+class AnswerStore {
  public:
   // `programDirectory` is the folder holding the data files (the executable's folder).
-  explicit TAnswerStore(std::filesystem::path programDirectory);
+  explicit AnswerStore(std::filesystem::path programDirectory);
 
   const std::filesystem::path& programDirectory() const { return dir_; }
   std::filesystem::path questionsPath() const;               // <dir>/questions.txt
@@ -59,7 +59,7 @@ class TAnswerStore {
   // unreadable file gives an empty list. Never throws for a file problem.
   void LoadQuestions();
   // The same for a caller that must not go on without the list (the command-line tool):
-  // throws EFileReadError, naming the file, when it is missing or cannot be read, and then
+  // throws FileReadError, naming the file, when it is missing or cannot be read, and then
   // leaves questionList() as it was.
   void LoadQuestionsOrThrow();
 
@@ -72,8 +72,8 @@ class TAnswerStore {
   void CreateMissingAnswerFiles();
 
   // Reads both answer files of `question` (1-based). Missing files read as empty answers.
-  // Throws EFileReadError if a file exists but cannot be read.
-  TStoredAnswers LoadAnswers(int question) const;
+  // Throws FileReadError if a file exists but cannot be read.
+  StoredAnswers LoadAnswers(int question) const;
 
   // Replaces answer<question>_this.txt with `utf8Text` ("\n", "\r\n" and "\r" are all
   // written as CR LF; nothing added). Atomic; throws EFileCreateError and then leaves the
@@ -86,11 +86,11 @@ class TAnswerStore {
   // CreateMissingAnswerFiles(). Deleting and renaming report nothing else. The dialog
   // before it and showing question 1 after it are the window's part. Throws only what
   // CreateMissingAnswerFiles throws.
-  TArchiveResult ArchiveMeeting();
+  ArchiveResult ArchiveMeeting();
 
   // For the question editor: puts the text of questions.txt into `utf8Text` (UTF-8, "\n"
   // line breaks, otherwise exactly as stored) and returns true; returns false and clears
-  // `utf8Text` when the file does not exist. Throws EFileReadError if it cannot be read.
+  // `utf8Text` when the file does not exist. Throws FileReadError if it cannot be read.
   bool ReadQuestionsText(std::string& utf8Text) const;
 
   // For the question editor: replaces questions.txt with `utf8Text` exactly (line breaks as

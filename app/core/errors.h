@@ -6,16 +6,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "fileio/file_error.h"
+
 namespace duetto::workbook {
 
-// A data file could not be created, written or replaced.
-class EFileCreateError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A data file could not be created, written or replaced: the program's one file error, raised
+// here with a message of the workbook's own (fileio::cannotCreateError).
+using fileio::EFileCreateError;
 
 // A data file exists but could not be read.
-class EFileReadError : public std::runtime_error {
+class FileReadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

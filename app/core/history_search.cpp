@@ -8,9 +8,9 @@
 
 namespace duetto::workbook {
 
-THistoryIndex THistoryIndex::Build(const THistoryStore& history) {
-  THistoryIndex index;
-  for (const THistoryEntry& entry : history.List()) {
+HistoryIndex HistoryIndex::Build(const HistoryStore& history) {
+  HistoryIndex index;
+  for (const HistoryEntry& entry : history.List()) {
     if (!entry.readable) continue;
     try {
       index.Add(history.Load(entry.folderName));
@@ -21,7 +21,7 @@ THistoryIndex THistoryIndex::Build(const THistoryStore& history) {
   return index;
 }
 
-void THistoryIndex::Add(const TPastMeeting& meeting) {
+void HistoryIndex::Add(const PastMeeting& meeting) {
   TMeetingRecord record;
   record.folderName = meeting.folderName;
   record.date = meeting.date;
@@ -44,8 +44,8 @@ void THistoryIndex::Add(const TPastMeeting& meeting) {
   }
 }
 
-std::vector<TSearchHit> THistoryIndex::Search(std::string_view query, std::size_t limit) const {
-  std::vector<TSearchHit> hits;
+std::vector<SearchHit> HistoryIndex::Search(std::string_view query, std::size_t limit) const {
+  std::vector<SearchHit> hits;
   std::vector<std::string> words = searchWords(query);
   if (words.empty() || answers_.empty()) return hits;
   // The longest word is the likeliest to be rare: it leads the scan.
@@ -92,7 +92,7 @@ std::vector<TSearchHit> THistoryIndex::Search(std::string_view query, std::size_
       if (lineEnd == std::string::npos) lineEnd = answer.text.size();
       const std::string_view line(answer.text.data() + lineStart, lineEnd - lineStart);
       const std::string folded = foldForSearch(line, &origins);
-      std::vector<TTextRange> marks;
+      std::vector<TextRange> marks;
       for (const std::string& word : words) {
         for (std::size_t at = folded.find(word); at != std::string::npos;
              at = folded.find(word, at + word.size())) {
@@ -101,8 +101,8 @@ std::vector<TSearchHit> THistoryIndex::Search(std::string_view query, std::size_
       }
       if (!marks.empty()) {
         std::sort(marks.begin(), marks.end(),
-                  [](const TTextRange& a, const TTextRange& b) { return a.begin < b.begin; });
-        TSearchHit hit;
+                  [](const TextRange& a, const TextRange& b) { return a.begin < b.begin; });
+        SearchHit hit;
         hit.folderName = meeting.folderName;
         hit.date = meeting.date;
         hit.question = answer.question;

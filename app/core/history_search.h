@@ -15,33 +15,33 @@
 
 namespace duetto::workbook {
 
-struct TSearchHit {
+struct SearchHit {
   std::string folderName;  // the meeting
-  THistoryDate date;
+  HistoryDate date;
   int question = 0;  // 1-based
   std::string questionText;
-  int line = 0;                   // 0-based line of the answer
-  std::string lineText;           // the line as stored (UTF-8)
-  std::vector<TTextRange> marks;  // byte ranges of lineText that matched, in order
+  int line = 0;                  // 0-based line of the answer
+  std::string lineText;          // the line as stored (UTF-8)
+  std::vector<TextRange> marks;  // byte ranges of lineText that matched, in order
 };
 
-class THistoryIndex {
+class HistoryIndex {
  public:
   // Reads every readable meeting of `history`; unreadable ones are skipped.
-  static THistoryIndex Build(const THistoryStore& history);
+  static HistoryIndex Build(const HistoryStore& history);
 
-  void Add(const TPastMeeting& meeting);
+  void Add(const PastMeeting& meeting);
 
   std::size_t meetingCount() const { return meetings_.size(); }
 
   // Hits newest meeting first, then by question and line. At most `limit` hits. An empty
   // query (no words) finds nothing.
-  std::vector<TSearchHit> Search(std::string_view query, std::size_t limit = 1000) const;
+  std::vector<SearchHit> Search(std::string_view query, std::size_t limit = 1000) const;
 
  private:
   struct TMeetingRecord {
     std::string folderName;
-    THistoryDate date;
+    HistoryDate date;
     int sequence = 1;
     std::vector<std::string> questions;
   };

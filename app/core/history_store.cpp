@@ -3,7 +3,6 @@
 
 #include "app/core/history_store.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "cipher/blowfish.h"
 #include "codec/stored_text.h"
 #include "config/build_config.h"
+#include "fileio/atomic_file.h"
 
 namespace duetto::workbook {
 namespace fs = std::filesystem;
@@ -35,75 +35,34 @@ constexpr std::array<std::string_view, 4> kDetailKeys{"userName", "jobTitle", "c
 constexpr std::size_t kFirstWordsLength = 60;  // characters of the first answer in the list
 constexpr int kMostMeetingsADay = 999;         // names tried for one day before giving up
 
-// A step of writing the history failed: what and the system's reason.
-struct THistoryFailure {
+// Reading a meeting's files failed while writing the history: the reader's message.
+struct HistoryFailure {
   std::string reason;
 };
 
-[[noreturn]] void fail(const std::string& what, int error) {
-  throw THistoryFailure{what + ": " + std::strerror(error)};
+// Why writing the history failed, for the message: the file's name and the system's cause.
+std::string reasonOf(const EFileCreateError& error) {
+  return error.path().filename().string() + ": " + error.cause();
 }
 
-// Writes a new file and flushes it to disk.
-void writeSynced(const fs::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) fail(file.filename().string(), errno);
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      fail(file.filename().string(), error);
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    fail(file.filename().string(), error);
-  }
-  if (::close(fd) != 0) fail(file.filename().string(), errno);
-}
-
-// Flushes a folder's entries (a new file's name, a rename) to disk.
-void syncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) fail(folder.filename().string(), errno);
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  // Some file systems cannot flush a folder; the files in it are flushed all the same.
-  if (result != 0 && error != EINVAL && error != ENOTSUP) fail(folder.filename().string(), error);
+// Writes a file of a meeting being recorded; the folder is new, so the name is free.
+void writeNewFile(const fs::path& file, std::string_view bytes) {
+  if (!fileio::writeNew(file, bytes)) throw EFileCreateError(file, fileio::causeText(EEXIST));
 }
 
 void makeFolder(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) fail(folder.filename().string(), errno);
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+    throw EFileCreateError(folder, fileio::causeText(errno));
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) fail(folder.filename().string(), ENOTDIR);
+  if (!fs::is_directory(folder, ec)) throw EFileCreateError(folder, fileio::causeText(ENOTDIR));
 }
 
-// Renames `from` to `to` unless `to` exists (a rename would replace an empty folder).
-bool renameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EEXIST || errno == ENOTEMPTY) return false;
-  if (errno != EINVAL && errno != ENOSYS) fail(to.filename().string(), errno);
-  // A file system without the no-replace rename: check first (only this program writes here).
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(to, ec))) return false;
-  if (::rename(from.c_str(), to.c_str()) != 0) fail(to.filename().string(), errno);
-  return true;
-}
-
-std::string folderNameFor(const THistoryDate& date, int sequence) {
+std::string folderNameFor(const HistoryDate& date, int sequence) {
   return sequence == 1 ? date.text() : date.text() + "-" + std::to_string(sequence);
 }
 
 // "2026-03-05" or "2026-03-05-<n>" with n >= 2.
-bool parseFolderName(std::string_view name, THistoryDate& date, int& sequence) {
+bool parseFolderName(std::string_view name, HistoryDate& date, int& sequence) {
   if (name.size() < 10 || !parseHistoryDate(name.substr(0, 10), date)) return false;
   sequence = 1;
   if (name.size() == 10) return true;
@@ -154,15 +113,15 @@ std::string firstWords(const std::string& answer) {
 
 // Checks a folder as a meeting: its name, meeting.ini with the same date, questions.txt.
 // Returns the reason it is not one, or "".
-std::string problemOf(const fs::path& folder, THistoryDate& date, int& sequence) {
+std::string problemOf(const fs::path& folder, HistoryDate& date, int& sequence) {
   const std::string name = folder.filename().string();
   if (!parseFolderName(name, date, sequence)) return "not a meeting folder";
   std::error_code ec;
   if (!fs::is_regular_file(folder / kQuestionsFile, ec)) return "questions.txt is missing";
   if (!fs::is_regular_file(folder / kMeetingIni, ec)) return "meeting.ini is missing";
   try {
-    const TIniFile ini(folder / kMeetingIni);
-    THistoryDate stored;
+    const IniFile ini(folder / kMeetingIni);
+    HistoryDate stored;
     if (!parseHistoryDate(ini.ReadString("Meeting", "date", ""), stored) || !(stored == date)) {
       return "meeting.ini does not hold the folder's date";
     }
@@ -174,13 +133,13 @@ std::string problemOf(const fs::path& folder, THistoryDate& date, int& sequence)
 
 }  // namespace
 
-std::string THistoryDate::text() const {
+std::string HistoryDate::text() const {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
   return buffer;
 }
 
-bool parseHistoryDate(std::string_view text, THistoryDate& date) {
+bool parseHistoryDate(std::string_view text, HistoryDate& date) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   auto number = [&](std::size_t at, std::size_t length, int& value) {
     for (std::size_t i = at; i < at + length; ++i) {
@@ -190,7 +149,7 @@ bool parseHistoryDate(std::string_view text, THistoryDate& date) {
     std::from_chars(text.data() + at, text.data() + at + length, value);
     return true;
   };
-  THistoryDate d;
+  HistoryDate d;
   if (!number(0, 4, d.year) || !number(5, 2, d.month) || !number(8, 2, d.day)) return false;
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > kDays[d.month - 1]) return false;
@@ -200,21 +159,21 @@ bool parseHistoryDate(std::string_view text, THistoryDate& date) {
   return true;
 }
 
-THistoryStore::THistoryStore(fs::path dataFolder) : dir_(std::move(dataFolder)) {}
+HistoryStore::HistoryStore(fs::path dataFolder) : dir_(std::move(dataFolder)) {}
 
-fs::path THistoryStore::folder() const { return dir_ / "history"; }
+fs::path HistoryStore::folder() const { return dir_ / "history"; }
 
-fs::path THistoryStore::entryPath(std::string_view folderName) const {
+fs::path HistoryStore::entryPath(std::string_view folderName) const {
   return folder() / std::string(folderName);
 }
 
-std::string THistoryStore::WriteEntry(const fs::path& sourceFolder,
-                                      const std::vector<std::pair<std::string, std::string>>& answerFiles,
-                                      const TSettingsFile& settings, const THistoryDate& date) const {
+std::string HistoryStore::WriteEntry(const fs::path& sourceFolder,
+                                     const std::vector<std::pair<std::string, std::string>>& answerFiles,
+                                     const SettingsFile& settings, const HistoryDate& date) const {
   static std::atomic<unsigned> counter{0};
   const fs::path history = folder();
   makeFolder(history);
-  syncFolder(dir_);
+  fileio::syncFolder(dir_);
   const fs::path incoming =
       history / (".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   std::error_code ec;
@@ -225,41 +184,41 @@ std::string THistoryStore::WriteEntry(const fs::path& sourceFolder,
     // the record, and with it File/New.
     std::string ini = "[Meeting]\r\ndate=" + date.text() + "\r\n[User]\r\n";
     {
-      const TIniFile stored(settings.path());
+      const IniFile stored(settings.path());
       for (std::string_view key : kDetailKeys) {
         ini += std::string(key) + "=" + stored.ReadString("User", key, "") + "\r\n";
       }
     }
     const fs::path questions = sourceFolder / kQuestionsFile;
     if (fs::is_regular_file(questions, ec))
-      writeSynced(incoming / kQuestionsFile, readWholeFile(questions));
+      writeNewFile(incoming / kQuestionsFile, readWholeFile(questions));
     else
-      writeSynced(incoming / kQuestionsFile, "");
+      writeNewFile(incoming / kQuestionsFile, "");
     for (const auto& [target, source] : answerFiles) {
-      writeSynced(incoming / target, readWholeFile(sourceFolder / source));
+      writeNewFile(incoming / target, readWholeFile(sourceFolder / source));
     }
-    writeSynced(incoming / kMeetingIni, ini);
-    syncFolder(incoming);
+    writeNewFile(incoming / kMeetingIni, ini);
+    fileio::syncFolder(incoming);
 
     for (int sequence = 1; sequence <= kMostMeetingsADay; ++sequence) {
       const std::string name = folderNameFor(date, sequence);
-      if (renameNoReplace(incoming, history / name)) {
-        syncFolder(history);
+      if (fileio::renameNoReplace(incoming, history / name)) {
+        fileio::syncFolder(history);
         return name;
       }
     }
-    fail(folderNameFor(date, kMostMeetingsADay), EEXIST);
-  } catch (const EFileReadError& error) {
+    throw EFileCreateError(history / folderNameFor(date, kMostMeetingsADay), fileio::causeText(EEXIST));
+  } catch (const FileReadError& error) {
     fs::remove_all(incoming, ec);
-    throw THistoryFailure{error.what()};
+    throw HistoryFailure{error.what()};
   } catch (...) {
     fs::remove_all(incoming, ec);
     throw;
   }
 }
 
-std::string THistoryStore::RecordMeeting(const TAnswerStore& store, const TSettingsFile& settings,
-                                         const THistoryDate& date) const {
+std::string HistoryStore::RecordMeeting(const AnswerStore& store, const SettingsFile& settings,
+                                        const HistoryDate& date) const {
   std::vector<std::pair<std::string, std::string>> files;
   for (int n = 1; n <= store.questionCount(); ++n) {
     std::error_code ec;
@@ -268,12 +227,14 @@ std::string THistoryStore::RecordMeeting(const TAnswerStore& store, const TSetti
   }
   try {
     return WriteEntry(store.programDirectory(), files, settings, date);
-  } catch (const THistoryFailure& failure) {
-    throw EHistoryWriteError(historyWriteErrorText(folder(), failure.reason));
+  } catch (const HistoryFailure& failure) {
+    throw HistoryWriteError(historyWriteErrorText(folder(), failure.reason));
+  } catch (const EFileCreateError& error) {
+    throw HistoryWriteError(historyWriteErrorText(folder(), reasonOf(error)));
   }
 }
 
-std::string THistoryStore::AdoptLastMeeting(const TAnswerStore& store, const TSettingsFile& settings) const {
+std::string HistoryStore::AdoptLastMeeting(const AnswerStore& store, const SettingsFile& settings) const {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(folder(), ec))) return "";
   std::vector<std::pair<std::string, std::string>> files;
@@ -285,34 +246,39 @@ std::string THistoryStore::AdoptLastMeeting(const TAnswerStore& store, const TSe
     files.emplace_back(answerFileName(n), last.filename().string());
     newest = std::max(newest, info.st_mtime);
   }
+  const auto adoptionFailed = [&](const std::string& reason) {
+    fs::remove_all(folder(), ec);  // it was made just now: try again next start
+    return HistoryWriteError("Last time's answers could not be kept in the history folder \"" +
+                             folder().string() + "\" (" + reason +
+                             ").\r\n\r\nThey are still in place as last time's answers; the program tries "
+                             "again at its next start.");
+  };
   try {
     if (files.empty()) {
       makeFolder(folder());
-      syncFolder(dir_);
+      fileio::syncFolder(dir_);
       return "";
     }
     std::tm local{};
     ::localtime_r(&newest, &local);
-    const THistoryDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    const HistoryDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
     return WriteEntry(store.programDirectory(), files, settings, date);
-  } catch (const THistoryFailure& failure) {
-    fs::remove_all(folder(), ec);  // it was made just now: try again next start
-    throw EHistoryWriteError("Last time's answers could not be kept in the history folder \"" +
-                             folder().string() + "\" (" + failure.reason +
-                             ").\r\n\r\nThey are still in place as last time's answers; the program tries "
-                             "again at its next start.");
+  } catch (const HistoryFailure& failure) {
+    throw adoptionFailed(failure.reason);
+  } catch (const EFileCreateError& error) {
+    throw adoptionFailed(reasonOf(error));
   }
 }
 
-std::vector<THistoryEntry> THistoryStore::List() const {
-  std::vector<THistoryEntry> entries;
+std::vector<HistoryEntry> HistoryStore::List() const {
+  std::vector<HistoryEntry> entries;
   std::error_code ec;
   fs::directory_iterator it(folder(), ec);
   if (ec) return entries;
   for (const fs::directory_entry& item : it) {
     const std::string name = item.path().filename().string();
     if (name.empty() || name[0] == '.' || !item.is_directory(ec)) continue;
-    THistoryEntry entry;
+    HistoryEntry entry;
     entry.folderName = name;
     entry.problem = problemOf(item.path(), entry.date, entry.sequence);
     entry.readable = entry.problem.empty();
@@ -323,7 +289,7 @@ std::vector<THistoryEntry> THistoryStore::List() const {
         if (!fs::is_regular_file(answer, ec)) break;
         try {
           entry.firstWords = firstWords(answerFileText(readWholeFile(answer)));
-        } catch (const EFileReadError&) {
+        } catch (const FileReadError&) {
           break;
         }
         if (!entry.firstWords.empty()) break;
@@ -331,7 +297,7 @@ std::vector<THistoryEntry> THistoryStore::List() const {
     }
     entries.push_back(std::move(entry));
   }
-  std::sort(entries.begin(), entries.end(), [](const THistoryEntry& a, const THistoryEntry& b) {
+  std::sort(entries.begin(), entries.end(), [](const HistoryEntry& a, const HistoryEntry& b) {
     if (a.readable != b.readable) return a.readable;
     if (!a.readable) return a.folderName < b.folderName;
     const std::string da = a.date.text(), db = b.date.text();
@@ -341,13 +307,13 @@ std::vector<THistoryEntry> THistoryStore::List() const {
   return entries;
 }
 
-TPastMeeting THistoryStore::Load(std::string_view folderName) const {
+PastMeeting HistoryStore::Load(std::string_view folderName) const {
   const fs::path path = entryPath(folderName);
-  TPastMeeting meeting;
+  PastMeeting meeting;
   meeting.folderName = std::string(folderName);
   int sequence = 1;
   if (const std::string problem = problemOf(path, meeting.date, sequence); !problem.empty()) {
-    throw EFileReadError("Cannot read the meeting \"" + path.string() + "\". " + problem);
+    throw FileReadError("Cannot read the meeting \"" + path.string() + "\". " + problem);
   }
   meeting.questions = splitText(answerFileText(readWholeFile(path / kQuestionsFile)));
   for (std::size_t i = 0; i < meeting.questions.size(); ++i) {
@@ -355,7 +321,7 @@ TPastMeeting THistoryStore::Load(std::string_view folderName) const {
     std::error_code ec;
     meeting.answers.push_back(fs::exists(answer, ec) ? answerFileText(readWholeFile(answer)) : std::string());
   }
-  const TIniFile ini(path / kMeetingIni);
+  const IniFile ini(path / kMeetingIni);
   cipher::TLbBlowfish cipher;
   cipher.GenerateKey(config::kSettingsPassphrase);
   std::string* targets[] = {&meeting.details.userName, &meeting.details.jobTitle,
@@ -370,9 +336,9 @@ TPastMeeting THistoryStore::Load(std::string_view folderName) const {
   return meeting;
 }
 
-std::string THistoryStore::Find(std::string_view dateOrFolder) const {
+std::string HistoryStore::Find(std::string_view dateOrFolder) const {
   std::string firstOfDay;
-  for (const THistoryEntry& entry : List()) {
+  for (const HistoryEntry& entry : List()) {
     if (!entry.readable) continue;
     if (entry.folderName == dateOrFolder) return entry.folderName;
     // The list is newest first: the last one of the date seen is the day's first meeting.
@@ -381,7 +347,7 @@ std::string THistoryStore::Find(std::string_view dateOrFolder) const {
   return firstOfDay;
 }
 
-fs::path THistoryStore::MoveToDeleted(std::string_view folderName) const {
+fs::path HistoryStore::MoveToDeleted(std::string_view folderName) const {
   const fs::path source = entryPath(folderName);
   const fs::path deleted = folder() / kDeletedFolder;
   try {
@@ -389,16 +355,17 @@ fs::path THistoryStore::MoveToDeleted(std::string_view folderName) const {
     for (int n = 1; n <= kMostMeetingsADay; ++n) {
       const fs::path target =
           deleted / (n == 1 ? std::string(folderName) : std::string(folderName) + "~" + std::to_string(n));
-      if (renameNoReplace(source, target)) {
-        syncFolder(deleted);
-        syncFolder(folder());
+      if (fileio::renameNoReplace(source, target)) {
+        fileio::syncFolder(deleted);
+        fileio::syncFolder(folder());
         return target;
       }
     }
-    fail(std::string(folderName), EEXIST);
-  } catch (const THistoryFailure& failure) {
-    throw EFileCreateError("Cannot move \"" + source.string() + "\" to \"" + deleted.string() + "\". " +
-                           failure.reason);
+    throw EFileCreateError(source, fileio::causeText(EEXIST));
+  } catch (const EFileCreateError& error) {
+    const std::string reason = reasonOf(error);
+    throw EFileCreateError(
+        "Cannot move \"" + source.string() + "\" to \"" + deleted.string() + "\". " + reason, source, reason);
   }
 }
 

@@ -22,27 +22,27 @@ namespace duetto::workbook {
 
 // The history could not be written; the message says so in full and that nothing was
 // archived.
-class EHistoryWriteError : public std::runtime_error {
+class HistoryWriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 // A date as the history names it.
-struct THistoryDate {
+struct HistoryDate {
   int year = 0;
   int month = 0;
   int day = 0;
   std::string text() const;  // "YYYY-MM-DD"
-  friend bool operator==(const THistoryDate&, const THistoryDate&) = default;
+  friend bool operator==(const HistoryDate&, const HistoryDate&) = default;
 };
 
 // Parses "YYYY-MM-DD" (a real calendar date); false otherwise.
-bool parseHistoryDate(std::string_view text, THistoryDate& date);
+bool parseHistoryDate(std::string_view text, HistoryDate& date);
 
 // One folder of history/ as the list shows it.
-struct THistoryEntry {
+struct HistoryEntry {
   std::string folderName;  // "2026-03-05" or "2026-03-05-2"; the entry's identity
-  THistoryDate date;       // from meeting.ini
+  HistoryDate date;        // from meeting.ini
   int sequence = 1;        // 1, 2, 3 ... for the meetings of one day
   bool readable = false;   // false: damaged or foreign; listed, skipped, never deleted
   std::string firstWords;  // the beginning of the first answer, one line, UTF-8
@@ -50,17 +50,17 @@ struct THistoryEntry {
 };
 
 // A past meeting read back: the question texts and, for each, its answer (UTF-8, "\n").
-struct TPastMeeting {
+struct PastMeeting {
   std::string folderName;
-  THistoryDate date;
+  HistoryDate date;
   TUserDetails details;  // deciphered; a detail that does not decipher stays empty
   std::vector<std::string> questions;
   std::vector<std::string> answers;  // answers[i] belongs to questions[i]; missing file: ""
 };
 
-class THistoryStore {
+class HistoryStore {
  public:
-  explicit THistoryStore(std::filesystem::path dataFolder);
+  explicit HistoryStore(std::filesystem::path dataFolder);
 
   std::filesystem::path folder() const;  // <data>/history
   std::filesystem::path entryPath(std::string_view folderName) const;
@@ -68,23 +68,23 @@ class THistoryStore {
   // File/New: copies the meeting of `store` (questions.txt and answer<n>_this.txt for
   // n = 1..questionCount, those that exist) with the stored details of userSettings.ini into
   // a new folder for `date`; returns its name. Everything is on disk (files and folders
-  // synced) when it returns. Throws EHistoryWriteError and then leaves no trace.
-  std::string RecordMeeting(const TAnswerStore& store, const TSettingsFile& settings,
-                            const THistoryDate& date) const;
+  // synced) when it returns. Throws HistoryWriteError and then leaves no trace.
+  std::string RecordMeeting(const AnswerStore& store, const SettingsFile& settings,
+                            const HistoryDate& date) const;
 
   // The first start with a history: if history/ does not exist yet, makes it and, when any
   // answer<n>_last.txt exists, records them as one meeting (as its answers), dated by the
   // newest of those files' modification times. Returns the new folder's name, or "" when
-  // there was nothing to record or the history already existed. Throws EHistoryWriteError
+  // there was nothing to record or the history already existed. Throws HistoryWriteError
   // and then leaves history/ absent so that the next start tries again.
-  std::string AdoptLastMeeting(const TAnswerStore& store, const TSettingsFile& settings) const;
+  std::string AdoptLastMeeting(const AnswerStore& store, const SettingsFile& settings) const;
 
   // Every folder of history/ except the hidden ones, newest first; unreadable ones after
   // the readable ones, by name. A missing history/ gives an empty list.
-  std::vector<THistoryEntry> List() const;
+  std::vector<HistoryEntry> List() const;
 
-  // Reads a meeting. Throws EFileReadError when it is damaged or missing.
-  TPastMeeting Load(std::string_view folderName) const;
+  // Reads a meeting. Throws FileReadError when it is damaged or missing.
+  PastMeeting Load(std::string_view folderName) const;
 
   // Finds the folder of a meeting by its date ("2026-03-05", the first of that day) or its
   // folder name ("2026-03-05-2"); empty when there is none.
@@ -97,7 +97,7 @@ class THistoryStore {
  private:
   std::string WriteEntry(const std::filesystem::path& sourceFolder,
                          const std::vector<std::pair<std::string, std::string>>& answerFiles,
-                         const TSettingsFile& settings, const THistoryDate& date) const;
+                         const SettingsFile& settings, const HistoryDate& date) const;
 
   std::filesystem::path dir_;
 };

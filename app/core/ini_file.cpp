@@ -1,4 +1,4 @@
-// TIniFile: a line-preserving INI reader and writer.
+// IniFile: a line-preserving INI reader and writer.
 
 #include "app/core/ini_file.h"
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "app/core/errors.h"
 
 namespace duetto::workbook {
@@ -73,24 +73,24 @@ bool parseIniInteger(std::string_view text, int& value) {
   return true;
 }
 
-TIniFile::TIniFile(std::filesystem::path file) : file_(std::move(file)) {
+IniFile::IniFile(std::filesystem::path file) : file_(std::move(file)) {
   // Only a file that is not there reads as empty; one that cannot be looked at (a folder
   // without read permission) is an error that names it.
   struct stat st {};
   if (::stat(file_.c_str(), &st) != 0) {
     if (errno == ENOENT) return;
-    throw EFileReadError("Cannot open file \"" + file_.string() + "\". " + std::strerror(errno));
+    throw FileReadError("Cannot open file \"" + file_.string() + "\". " + std::strerror(errno));
   }
   parse(readWholeFile(file_));
 }
 
-TIniFile TIniFile::FromText(std::string_view text) {
-  TIniFile ini;
+IniFile IniFile::FromText(std::string_view text) {
+  IniFile ini;
   ini.parse(text);
   return ini;
 }
 
-void TIniFile::parse(std::string_view text) {
+void IniFile::parse(std::string_view text) {
   lines_.clear();
   size_t start = 0;
   while (start < text.size()) {
@@ -105,7 +105,7 @@ void TIniFile::parse(std::string_view text) {
   }
 }
 
-bool TIniFile::findSection(std::string_view section, size_t& begin, size_t& end) const {
+bool IniFile::findSection(std::string_view section, size_t& begin, size_t& end) const {
   std::string_view name;
   for (size_t i = 0; i < lines_.size(); ++i) {
     if (sectionName(lines_[i].content, name) && equalsIgnoringCase(name, section)) {
@@ -118,7 +118,7 @@ bool TIniFile::findSection(std::string_view section, size_t& begin, size_t& end)
   return false;
 }
 
-bool TIniFile::findKey(size_t begin, size_t end, std::string_view key, size_t& line) const {
+bool IniFile::findKey(size_t begin, size_t end, std::string_view key, size_t& line) const {
   std::string_view k, v;
   for (size_t i = begin + 1; i < end; ++i) {
     if (entry(lines_[i].content, k, v) && equalsIgnoringCase(k, key)) {
@@ -129,18 +129,18 @@ bool TIniFile::findKey(size_t begin, size_t end, std::string_view key, size_t& l
   return false;
 }
 
-bool TIniFile::SectionExists(std::string_view section) const {
+bool IniFile::SectionExists(std::string_view section) const {
   size_t begin, end;
   return findSection(section, begin, end);
 }
 
-bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
+bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
   size_t begin, end, line;
   return findSection(section, begin, end) && findKey(begin, end, key, line);
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key,
-                                 std::string_view defaultValue) const {
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
   size_t begin, end, line;
   if (!findSection(section, begin, end) || !findKey(begin, end, key, line)) {
     return std::string(defaultValue);
@@ -150,12 +150,12 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
   return std::string(value);
 }
 
-int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
   int value = 0;
   return parseIniInteger(ReadString(section, key, ""), value) ? value : defaultValue;
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   const std::string newEntry = std::string(key) + "=" + std::string(value);
   size_t begin, end, line;
   if (findSection(section, begin, end)) {
@@ -176,18 +176,18 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   lines_.push_back({newEntry, kNewLine});
 }
 
-void TIniFile::WriteInteger(std::string_view section, std::string_view key, long long value) {
+void IniFile::WriteInteger(std::string_view section, std::string_view key, long long value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   WriteString(section, key, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
 }
 
-std::string TIniFile::Text() const {
+std::string IniFile::Text() const {
   std::string text;
   for (const Line& line : lines_) text += line.content + line.ending;
   return text;
 }
 
-void TIniFile::Save() const { writeFileAtomically(file_, Text()); }
+void IniFile::Save() const { writeFileAtomically(file_, Text()); }
 
 }  // namespace duetto::workbook

@@ -1,4 +1,4 @@
-// TIniFile: reader and writer of the INI text of userSettings.ini.
+// IniFile: reader and writer of the INI text of userSettings.ini.
 //
 // Written here rather than taken from a library because the file must stay byte-exact: a
 // write replaces one value in place, or appends the key after the last entry of its section,
@@ -23,14 +23,14 @@ namespace duetto::workbook {
 // Parses a decimal integer as INI values hold it: optional sign, spaces and tabs around.
 bool parseIniInteger(std::string_view text, int& value);
 
-class TIniFile {
+class IniFile {
  public:
-  // Reads `file` if it exists; a missing file is an empty INI. Throws EFileReadError if the
+  // Reads `file` if it exists; a missing file is an empty INI. Throws FileReadError if the
   // file exists but cannot be read.
-  explicit TIniFile(std::filesystem::path file);
+  explicit IniFile(std::filesystem::path file);
 
   // An INI held in memory only (Save() needs a file name; use the other constructor).
-  static TIniFile FromText(std::string_view text);
+  static IniFile FromText(std::string_view text);
 
   bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view key) const;
@@ -55,7 +55,7 @@ class TIniFile {
     std::string content;  // without the line ending
     std::string ending;   // "\r\n", "\n", "\r" or "" (last line without a break)
   };
-  TIniFile() = default;
+  IniFile() = default;
   void parse(std::string_view text);
   // Index range [begin, end) of the first section named `section`: begin is the header line.
   bool findSection(std::string_view section, size_t& begin, size_t& end) const;

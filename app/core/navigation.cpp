@@ -4,8 +4,8 @@
 
 namespace duetto::workbook {
 
-TSaveAnswerSteps saveAnswerSteps(bool modified, bool ask, bool confirmSaveChecked) {
-  TSaveAnswerSteps steps;
+SaveAnswerSteps saveAnswerSteps(bool modified, bool ask, bool confirmSaveChecked) {
+  SaveAnswerSteps steps;
   if (!modified) return steps;  // only the modified panel is refreshed
   steps.askUser = ask && confirmSaveChecked;
   steps.write = true;
@@ -13,21 +13,21 @@ TSaveAnswerSteps saveAnswerSteps(bool modified, bool ask, bool confirmSaveChecke
   return steps;
 }
 
-void TQuestionNavigator::SetQuestionList(int listSize, int questionCount) {
+void QuestionNavigator::SetQuestionList(int listSize, int questionCount) {
   listSize_ = listSize;
   count_ = questionCount;
 }
 
-std::string TQuestionNavigator::positionText() const {
+std::string QuestionNavigator::positionText() const {
   return " Question " + std::to_string(current_) + " of " + std::to_string(count_);
 }
 
-void TQuestionNavigator::UpdateNavigation() {
+void QuestionNavigator::UpdateNavigation() {
   if (listSize_ > current_) nextEnabled_ = true;  // never disabled here
   previousEnabled_ = current_ > 1;
 }
 
-bool TQuestionNavigator::Next() {
+bool QuestionNavigator::Next() {
   bool moved = false;
   ++current_;
   if (listSize_ >= current_) {
@@ -40,7 +40,7 @@ bool TQuestionNavigator::Next() {
   return moved;
 }
 
-bool TQuestionNavigator::Previous() {
+bool QuestionNavigator::Previous() {
   bool moved = false;
   --current_;
   if (current_ >= 1) {
@@ -53,7 +53,7 @@ bool TQuestionNavigator::Previous() {
   return moved;
 }
 
-int TQuestionNavigator::questionIndex() const {
+int QuestionNavigator::questionIndex() const {
   return (current_ >= 1 && current_ <= listSize_) ? current_ - 1 : -1;
 }
 

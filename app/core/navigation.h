@@ -1,4 +1,4 @@
-// TQuestionNavigator: the main window's question position and the enabled state of Next and
+// QuestionNavigator: the main window's question position and the enabled state of Next and
 // Previous, without widgets. The window mirrors nextEnabled()/previousEnabled() onto both the
 // button and the menu item of each command, and positionText() onto status panel 0.
 //
@@ -32,18 +32,18 @@ inline constexpr std::string_view kSaveChangesText = "Save changes?";
 // check mark. The window: if askUser and the user says No, it writes nothing (flag stays
 // set); otherwise if write, it writes the answer and clears the flag; then always
 // UpdateModifiedPanel(); then, if focusNext, focus "Next >>" (silently nothing if disabled).
-struct TSaveAnswerSteps {
+struct SaveAnswerSteps {
   bool askUser = false;
   bool write = false;
   bool focusNext = false;
 };
-TSaveAnswerSteps saveAnswerSteps(bool modified, bool ask, bool confirmSaveChecked);
+SaveAnswerSteps saveAnswerSteps(bool modified, bool ask, bool confirmSaveChecked);
 
-class TQuestionNavigator {
+class QuestionNavigator {
  public:
   // Starts on question 1 with Next and Previous enabled (the controls' state as created),
   // no list loaded.
-  TQuestionNavigator() = default;
+  QuestionNavigator() = default;
 
   // After LoadQuestions: `listSize` entries in questionList, `questionCount` as loaded.
   // Keeps the current question; StartSession / File/New / Edit Questions call GoToFirst().

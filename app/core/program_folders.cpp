@@ -39,8 +39,8 @@ std::string accountHome() {
 
 }  // namespace
 
-TUserEnvironment currentUserEnvironment() {
-  TUserEnvironment environment{environmentValue("HOME"), environmentValue("XDG_DATA_HOME")};
+UserEnvironment currentUserEnvironment() {
+  UserEnvironment environment{environmentValue("HOME"), environmentValue("XDG_DATA_HOME")};
   if (environment.home.empty()) environment.home = accountHome();
   return environment;
 }
@@ -63,7 +63,7 @@ bool holdsProgramDocuments(const fs::path& programDirectory) {
   return !programDirectory.empty() && fs::is_directory(programDirectory / std::string(kHelpFolderName), ec);
 }
 
-fs::path userDataFolder(const TUserEnvironment& environment) {
+fs::path userDataFolder(const UserEnvironment& environment) {
   const fs::path xdg(environment.xdgDataHome);
   if (xdg.is_absolute()) return xdg / std::string(kProgramFolderName);
   const fs::path home(environment.home);
@@ -78,8 +78,8 @@ bool isWritableFolder(const fs::path& folder) {
   return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-TProgramFolders locateProgramFolders(const fs::path& programDirectory, const TUserEnvironment& environment,
-                                     bool programDirectoryWritable) {
+ProgramFolders locateProgramFolders(const fs::path& programDirectory, const UserEnvironment& environment,
+                                    bool programDirectoryWritable) {
   if (fs::path share = installedDocumentsFolder(programDirectory); !share.empty()) {
     return {std::move(share), userDataFolder(environment), true};
   }
@@ -87,7 +87,7 @@ TProgramFolders locateProgramFolders(const fs::path& programDirectory, const TUs
   return {programDirectory, portable ? programDirectory : userDataFolder(environment), false};
 }
 
-TProgramFolders locateProgramFolders() {
+ProgramFolders locateProgramFolders() {
   const fs::path programDirectory = executableDirectory();
   const bool writable = installedDocumentsFolder(programDirectory).empty() &&
                         holdsProgramDocuments(programDirectory) && isWritableFolder(programDirectory);

@@ -20,12 +20,12 @@ namespace duetto::workbook {
 inline constexpr std::string_view kProgramFolderName = "duetto-meetings";
 
 // The parts of the environment the rule reads: $HOME and $XDG_DATA_HOME (empty when unset).
-struct TUserEnvironment {
+struct UserEnvironment {
   std::string home;
   std::string xdgDataHome;
 };
 // The running process's values; a missing $HOME falls back to the account's home folder.
-TUserEnvironment currentUserEnvironment();
+UserEnvironment currentUserEnvironment();
 
 // The folder of the running executable (from /proc/self/exe); empty when it cannot be found.
 std::filesystem::path executableDirectory();
@@ -40,12 +40,12 @@ std::filesystem::path installedDocumentsFolder(const std::filesystem::path& prog
 // $XDG_DATA_HOME/duetto-meetings, or $HOME/.local/share/duetto-meetings when XDG_DATA_HOME is
 // unset, empty or relative (relative values are ignored, as the base directory rules say).
 // Throws std::runtime_error when neither is known.
-std::filesystem::path userDataFolder(const TUserEnvironment& environment);
+std::filesystem::path userDataFolder(const UserEnvironment& environment);
 
 // Whether the user may create and replace files in `folder`.
 bool isWritableFolder(const std::filesystem::path& folder);
 
-struct TProgramFolders {
+struct ProgramFolders {
   std::filesystem::path documents;  // help/ and the manual
   std::filesystem::path data;       // questions.txt, the answer files, userSettings.ini, temp.111
   bool installed = false;
@@ -53,10 +53,10 @@ struct TProgramFolders {
 
 // The rule above for an executable in `programDirectory`. `programDirectoryWritable` is asked
 // only for a folder that holds the program's help.
-TProgramFolders locateProgramFolders(const std::filesystem::path& programDirectory,
-                                     const TUserEnvironment& environment, bool programDirectoryWritable);
+ProgramFolders locateProgramFolders(const std::filesystem::path& programDirectory,
+                                    const UserEnvironment& environment, bool programDirectoryWritable);
 // The same for the running process.
-TProgramFolders locateProgramFolders();
+ProgramFolders locateProgramFolders();
 
 // Creates `folder` and any missing parent, each new one readable by the user alone (0700).
 // An existing folder is left as it is. Throws std::runtime_error naming the folder on failure.

@@ -141,12 +141,12 @@ std::string foldForSearch(std::string_view utf8, std::vector<std::uint32_t>* ori
   return out;
 }
 
-TTextRange originalRange(const std::vector<std::uint32_t>& origins, std::size_t begin, std::size_t end) {
+TextRange originalRange(const std::vector<std::uint32_t>& origins, std::size_t begin, std::size_t end) {
   if (origins.empty()) return {};
   const std::size_t last = origins.size() - 1;  // the entry for the end of the text
   begin = std::min(begin, last);
   end = std::clamp(end, begin, last);
-  TTextRange range{origins[begin], origins[begin]};
+  TextRange range{origins[begin], origins[begin]};
   if (end == begin) return range;
   // The range ends where the next character that produced folded bytes starts, so that the
   // last character is whole, with any dropped accents after it.

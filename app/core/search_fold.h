@@ -19,12 +19,12 @@ std::string foldForSearch(std::string_view utf8, std::vector<std::uint32_t>* ori
 
 // The byte range in the original text of the folded range [begin, end), given the origins of
 // foldForSearch; the range covers whole characters (with any accents that were dropped).
-struct TTextRange {
+struct TextRange {
   std::size_t begin = 0;
   std::size_t end = 0;
-  friend bool operator==(const TTextRange&, const TTextRange&) = default;
+  friend bool operator==(const TextRange&, const TextRange&) = default;
 };
-TTextRange originalRange(const std::vector<std::uint32_t>& origins, std::size_t begin, std::size_t end);
+TextRange originalRange(const std::vector<std::uint32_t>& origins, std::size_t begin, std::size_t end);
 
 // The words of a search query, folded: split at spaces, tabs and line breaks; empty words
 // dropped; duplicates kept once.

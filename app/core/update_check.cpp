@@ -4,7 +4,7 @@
 #include <exception>
 #include <system_error>
 
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "app/core/ini_file.h"
 #include "codec/cp1252.h"
 
@@ -13,12 +13,12 @@ namespace {
 
 // Removes temp.111 when the check ends, whichever way it ends: the copy is of no use to
 // anyone afterwards, and a copy left by a failed run would only lie around.
-class TTempFileGuard {
+class TempFileGuard {
  public:
-  explicit TTempFileGuard(std::filesystem::path path) : path_(std::move(path)) {}
-  TTempFileGuard(const TTempFileGuard&) = delete;
-  TTempFileGuard& operator=(const TTempFileGuard&) = delete;
-  ~TTempFileGuard() {
+  explicit TempFileGuard(std::filesystem::path path) : path_(std::move(path)) {}
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  ~TempFileGuard() {
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
   }
@@ -27,9 +27,9 @@ class TTempFileGuard {
   std::filesystem::path path_;
 };
 
-TUpdateCheckResult failed(std::string why) {
-  TUpdateCheckResult result;
-  result.status = TUpdateCheckStatus::ucFailed;
+UpdateCheckResult failed(std::string why) {
+  UpdateCheckResult result;
+  result.status = UpdateCheckStatus::kFailed;
   result.failure = std::move(why);
   return result;
 }
@@ -41,9 +41,9 @@ std::string versionFileUrl(std::string_view baseUrl) {
   return std::string(baseUrl) + std::string(kVersionFilePath);
 }
 
-TUpdateCheckResult RunUpdateCheck(net::IHttpClient& client, std::string_view baseUrl,
-                                  const std::filesystem::path& programDirectory,
-                                  std::string_view programVersion, const net::TCancelFlag* cancel) {
+UpdateCheckResult RunUpdateCheck(net::HttpClient& client, std::string_view baseUrl,
+                                 const std::filesystem::path& programDirectory,
+                                 std::string_view programVersion, const net::CancelFlag* cancel) {
   const std::string url = versionFileUrl(baseUrl);
   try {
     const net::HttpResponse response = client.get(url, net::updateCheckHeaders(), cancel);
@@ -53,20 +53,20 @@ TUpdateCheckResult RunUpdateCheck(net::IHttpClient& client, std::string_view bas
     if (response.body.empty()) return {};
 
     const std::filesystem::path temp = programDirectory / std::string(kUpdateTempFileName);
-    TTempFileGuard removeTemp(temp);
+    TempFileGuard removeTemp(temp);
     writeFileAtomically(temp, response.body + "\r\n");
-    const TIniFile versionFile(temp);
+    const IniFile versionFile(temp);
     const std::string published = versionFile.ReadString(kVersionSection, kVersionKey, "");
 
-    TUpdateCheckResult result;
-    result.status = TUpdateCheckStatus::ucShowVersions;
+    UpdateCheckResult result;
+    result.status = UpdateCheckStatus::kShowVersions;
     result.nowVersion = std::string(kYourVersionPrefix) + std::string(programVersion);
     result.curVersion = std::string(kAvailableVersionPrefix) + codec::decodeCp1252ToUtf8(published);
     return result;
-  } catch (const net::EHttpError& e) {
-    if (e.failure() == net::HttpFailure::fhCancelled) {
-      TUpdateCheckResult result;
-      result.status = TUpdateCheckStatus::ucCancelled;
+  } catch (const net::HttpError& e) {
+    if (e.failure() == net::HttpFailure::kCancelled) {
+      UpdateCheckResult result;
+      result.status = UpdateCheckStatus::kCancelled;
       return result;
     }
     return failed(url + ": " + e.what());

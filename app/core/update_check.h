@@ -27,18 +27,18 @@ inline constexpr std::string_view kUpdateCheckFailedText =
     "There was an error connecting to the\r\nVelmora web site!\r\n\r\n"
     "Please check your internet\r\nconnection and try again.";
 
-enum class TUpdateCheckStatus {
-  ucShowVersions,  // show the update dialog with the two lines
-  ucNothing,       // the server sent an empty body: show nothing at all
-  ucFailed,        // no version file could be had: show kUpdateCheckFailedText
-  ucCancelled,     // the user cancelled the request: show nothing
+enum class UpdateCheckStatus {
+  kShowVersions,  // show the update dialog with the two lines
+  kNothing,       // the server sent an empty body: show nothing at all
+  kFailed,        // no version file could be had: show kUpdateCheckFailedText
+  kCancelled,     // the user cancelled the request: show nothing
 };
 
-struct TUpdateCheckResult {
-  TUpdateCheckStatus status = TUpdateCheckStatus::ucNothing;
+struct UpdateCheckResult {
+  UpdateCheckStatus status = UpdateCheckStatus::kNothing;
   std::string nowVersion;  // NOWVERSION, "Your Version: " + the program's version (UTF-8)
   std::string curVersion;  // CURVERSION, "Currently Available Version: " + published (UTF-8)
-  std::string failure;     // for ucFailed: what went wrong, shown as the warning's details
+  std::string failure;     // for kFailed: what went wrong, shown as the warning's details
 };
 
 // The full address of the version file for the maker's web address `baseUrl`
@@ -47,12 +47,12 @@ std::string versionFileUrl(std::string_view baseUrl);
 
 // Runs the check: one GET with the update check's request headers. An error status, a
 // transfer failure (refused, timed out, body over the client's limit) or a failure writing
-// or reading temp.111 gives ucFailed. The published value is shown as it stands in the file
+// or reading temp.111 gives kFailed. The published value is shown as it stands in the file
 // (Windows-1252 bytes, converted to UTF-8), without any judgement of older or newer.
 // temp.111 never outlives the call. Setting `cancel` (from another thread) abandons the
-// request: ucCancelled.
-TUpdateCheckResult RunUpdateCheck(net::IHttpClient& client, std::string_view baseUrl,
-                                  const std::filesystem::path& programDirectory,
-                                  std::string_view programVersion, const net::TCancelFlag* cancel = nullptr);
+// request: kCancelled.
+UpdateCheckResult RunUpdateCheck(net::HttpClient& client, std::string_view baseUrl,
+                                 const std::filesystem::path& programDirectory,
+                                 std::string_view programVersion, const net::CancelFlag* cancel = nullptr);
 
 }  // namespace duetto::workbook

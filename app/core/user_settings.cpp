@@ -12,7 +12,7 @@
 #include "codec/cp1252.h"
 #include "codec/stored_text.h"
 #include "config/build_config.h"
-#include "engine/errors.h"
+#include "fileio/file_error.h"
 
 namespace duetto::workbook {
 namespace {
@@ -53,9 +53,9 @@ std::string decipherDetail(cipher::TLbBlowfish& cipher, const std::string& store
 }
 
 // Reads the four stored details and confirmSave, with the details still enciphered.
-std::array<std::string, 4> readStored(const std::filesystem::path& file, TUserSettings& settings) {
+std::array<std::string, 4> readStored(const std::filesystem::path& file, UserSettings& settings) {
   std::array<std::string, 4> stored;
-  const TIniFile ini(file);
+  const IniFile ini(file);
   for (size_t i = 0; i < kDetailKeys.size(); ++i) stored[i] = ini.ReadString(kUser, kDetailKeys[i], "");
   settings.confirmSave = codec::decodeCp1252ToUtf8(ini.ReadString(kSettings, "confirmSave", "yes"));
   return stored;
@@ -63,11 +63,11 @@ std::array<std::string, 4> readStored(const std::filesystem::path& file, TUserSe
 
 }  // namespace
 
-TSettingsFile::TSettingsFile(std::filesystem::path programDirectory) : dir_(std::move(programDirectory)) {}
+SettingsFile::SettingsFile(std::filesystem::path programDirectory) : dir_(std::move(programDirectory)) {}
 
-std::filesystem::path TSettingsFile::path() const { return dir_ / "userSettings.ini"; }
+std::filesystem::path SettingsFile::path() const { return dir_ / "userSettings.ini"; }
 
-void TSettingsFile::CreateDefaultSettings() const {
+void SettingsFile::CreateDefaultSettings() const {
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(path(), ec))) return;
   const TUserDetails placeholders{"Demo User", "Your Job Title Here", "Your Company Name Here",
@@ -83,7 +83,7 @@ void TSettingsFile::CreateDefaultSettings() const {
   writeFileAtomically(path(), text);
 }
 
-void TSettingsFile::LoadUserSettings(TUserSettings& settings) const {
+void SettingsFile::LoadUserSettings(UserSettings& settings) const {
   const std::array<std::string, 4> stored = readStored(path(), settings);
   const auto targets = fields(settings.details);
   for (size_t i = 0; i < stored.size(); ++i) *targets[i] = codec::decodeCp1252ToUtf8(stored[i]);
@@ -94,17 +94,17 @@ void TSettingsFile::LoadUserSettings(TUserSettings& settings) const {
     try {
       *targets[i] = decipherDetail(cipher, stored[i]);
     } catch (const cipher::ECipherException& error) {
-      throw engine::TWithDetails<cipher::ECipherException>(error, whyNotDeciphered(path(), kDetailKeys[i]));
+      throw fileio::WithDetails<cipher::ECipherException>(error, whyNotDeciphered(path(), kDetailKeys[i]));
     } catch (const cipher::EBase64Error& error) {
-      throw engine::TWithDetails<cipher::EBase64Error>(error, whyNotDeciphered(path(), kDetailKeys[i]));
+      throw fileio::WithDetails<cipher::EBase64Error>(error, whyNotDeciphered(path(), kDetailKeys[i]));
     }
   }
 }
 
-TDetailsReading TSettingsFile::LoadEachUserDetail(TUserSettings& settings) const {
+DetailsReading SettingsFile::LoadEachUserDetail(UserSettings& settings) const {
   const std::array<std::string, 4> stored = readStored(path(), settings);
   const auto targets = fields(settings.details);
-  TDetailsReading reading;
+  DetailsReading reading;
   cipher::TLbBlowfish cipher = settingsCipher();
   for (size_t i = 0; i < stored.size(); ++i) {
     std::string failure;
@@ -123,7 +123,7 @@ TDetailsReading TSettingsFile::LoadEachUserDetail(TUserSettings& settings) const
   return reading;
 }
 
-void TSettingsFile::SaveUserDetails(const TUserDetails& details, const TDetailFlags& keepStored) const {
+void SettingsFile::SaveUserDetails(const TUserDetails& details, const DetailFlags& keepStored) const {
   std::array<std::string, 4> enciphered;
   {
     cipher::TLbBlowfish cipher = settingsCipher();
@@ -132,22 +132,22 @@ void TSettingsFile::SaveUserDetails(const TUserDetails& details, const TDetailFl
       enciphered[i] = cipher.EncryptString(codec::encodeStoredText(*values[i]));
     }
   }
-  TIniFile ini(path());
+  IniFile ini(path());
   for (size_t i = 0; i < kDetailKeys.size(); ++i) {
     if (!keepStored[i]) ini.WriteString(kUser, kDetailKeys[i], enciphered[i]);
   }
   ini.Save();
 }
 
-void TSettingsFile::WriteConfirmSave(bool checked) const {
-  TIniFile ini(path());
+void SettingsFile::WriteConfirmSave(bool checked) const {
+  IniFile ini(path());
   ini.WriteString(kSettings, "confirmSave", checked ? "yes" : "no");
   ini.Save();
 }
 
-void TSettingsFile::SaveWindowPlacement(const TWindowPlacement& placement) const {
-  TIniFile ini(path());
-  const TPlacementRect& r = placement.normalRect;
+void SettingsFile::SaveWindowPlacement(const WindowPlacement& placement) const {
+  IniFile ini(path());
+  const PlacementRect& r = placement.normalRect;
   ini.WriteInteger(kMainForm, "Flags", placement.flags);
   ini.WriteInteger(kMainForm, "ShowCmd", static_cast<int>(placement.showState));
   ini.WriteString(kMainForm, "NormalPos",
@@ -158,15 +158,15 @@ void TSettingsFile::SaveWindowPlacement(const TWindowPlacement& placement) const
   ini.Save();
 }
 
-void TSettingsFile::SaveHistoryWindowSize(int width, int height) const {
-  TIniFile ini(path());
+void SettingsFile::SaveHistoryWindowSize(int width, int height) const {
+  IniFile ini(path());
   ini.WriteInteger(kHistoryForm, "Width", width);
   ini.WriteInteger(kHistoryForm, "Height", height);
   ini.Save();
 }
 
-bool TSettingsFile::ReadHistoryWindowSize(int& width, int& height) const {
-  const TIniFile ini(path());
+bool SettingsFile::ReadHistoryWindowSize(int& width, int& height) const {
+  const IniFile ini(path());
   const int w = ini.ReadInteger(kHistoryForm, "Width", 0);
   const int h = ini.ReadInteger(kHistoryForm, "Height", 0);
   if (w < 100 || h < 100 || w > 20000 || h > 20000) return false;
@@ -175,12 +175,12 @@ bool TSettingsFile::ReadHistoryWindowSize(int& width, int& height) const {
   return true;
 }
 
-TPlacementRestore TSettingsFile::RestoreWindowPlacement(const TCurrentWindow& current) const {
-  return planPlacementRestore(TIniFile(path()), current);
+PlacementRestore SettingsFile::RestoreWindowPlacement(const CurrentWindow& current) const {
+  return planPlacementRestore(IniFile(path()), current);
 }
 
-TPlacementRestore planPlacementRestore(const TIniFile& ini, const TCurrentWindow& current) {
-  TPlacementRestore plan;
+PlacementRestore planPlacementRestore(const IniFile& ini, const CurrentWindow& current) {
+  PlacementRestore plan;
   if (ini.ReadInteger(kMainForm, "PixelsPerInch", current.pixelsPerInch) != current.pixelsPerInch) {
     return plan;  // saved at another resolution: the window opens as created
   }
@@ -209,7 +209,7 @@ TPlacementRestore planPlacementRestore(const TIniFile& ini, const TCurrentWindow
     }
     start = comma + 1;
   }
-  TPlacementRect rect{values[0], values[1], values[2], values[3]};
+  PlacementRect rect{values[0], values[1], values[2], values[3]};
   if (!current.resizable) {
     // Wraps like a 32-bit sum instead of overflowing: a hand-edited left or top near the
     // limit gives an empty rectangle, which is then not applied.
@@ -226,13 +226,13 @@ TPlacementRestore planPlacementRestore(const TIniFile& ini, const TCurrentWindow
   switch (ini.ReadInteger(kMainForm, "ShowCmd", 0)) {
     case 2:
     case 6:
-      plan.showState = TShowState::ssMinimized;
+      plan.showState = ShowState::kMinimized;
       break;
     case 3:
-      plan.showState = TShowState::ssMaximized;
+      plan.showState = ShowState::kMaximized;
       break;
     default:
-      plan.showState = TShowState::ssNormal;
+      plan.showState = ShowState::kNormal;
       break;
   }
   return plan;

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "app/core/ini_file.h"
 #include "app/core/window_placement.h"
 
@@ -28,28 +28,28 @@ struct TUserDetails {
 };
 
 // The program-wide values LoadUserSettings fills.
-struct TUserSettings {
+struct UserSettings {
   TUserDetails details;
   std::string confirmSave = "yes";  // as stored; only exactly "yes" checks Confirm Save
 };
 
 // One flag per detail, in the order userName, jobTitle, companyName, lineManager.
-using TDetailFlags = std::array<bool, 4>;
+using DetailFlags = std::array<bool, 4>;
 
 // What LoadEachUserDetail found wrong: the details that are stored but do not decipher, and
 // the failure of the first of them ("Invalid file format"), empty when all deciphered.
-struct TDetailsReading {
-  TDetailFlags damaged{};
+struct DetailsReading {
+  DetailFlags damaged{};
   std::string error;
-  bool anyDamaged() const { return damaged != TDetailFlags{}; }
+  bool anyDamaged() const { return damaged != DetailFlags{}; }
 };
 
 // Whether the menu item Confirm Save starts checked: exactly "yes", case-sensitive.
-inline bool confirmSaveChecked(const TUserSettings& s) { return s.confirmSave == "yes"; }
+inline bool confirmSaveChecked(const UserSettings& s) { return s.confirmSave == "yes"; }
 
-class TSettingsFile {
+class SettingsFile {
  public:
-  explicit TSettingsFile(std::filesystem::path programDirectory);
+  explicit SettingsFile(std::filesystem::path programDirectory);
 
   std::filesystem::path path() const;  // <dir>/userSettings.ini
 
@@ -64,32 +64,32 @@ class TSettingsFile {
   // A stored value that does not decipher throws duetto::cipher::ECipherException
   // ("Invalid file format") or the Base64 error: the details before it are deciphered, it
   // and those after it keep their stored (enciphered) text, confirmSave is loaded. Throws
-  // EFileReadError if the file exists but cannot be read, or its folder cannot be looked
-  // into. The deciphering error keeps its fixed text and carries, as engine::ErrorDetails,
+  // FileReadError if the file exists but cannot be read, or its folder cannot be looked
+  // into. The deciphering error keeps its fixed text and carries, as fileio::errorDetails,
   // the file's name and which value is damaged.
-  void LoadUserSettings(TUserSettings& settings) const;
+  void LoadUserSettings(UserSettings& settings) const;
 
   // As LoadUserSettings, but one damaged detail does not hold back the others: every
   // detail that deciphers is loaded, a damaged one is left empty and reported in the
-  // result instead of thrown. Throws EFileReadError if the file cannot be read.
-  TDetailsReading LoadEachUserDetail(TUserSettings& settings) const;
+  // result instead of thrown. Throws FileReadError if the file cannot be read.
+  DetailsReading LoadEachUserDetail(UserSettings& settings) const;
 
   // Enciphers and writes the four details, as typed (no trimming), to section User; a
   // detail flagged in `keepStored` is not written, and the file keeps what it holds for it.
   // Throws EFileCreateError (the file is then unchanged).
-  void SaveUserDetails(const TUserDetails& details, const TDetailFlags& keepStored = {}) const;
+  void SaveUserDetails(const TUserDetails& details, const DetailFlags& keepStored = {}) const;
 
   // The Confirm Save menu item: writes confirmSave "yes" (checked) or "no".
   void WriteConfirmSave(bool checked) const;
 
   // Writes Flags, ShowCmd, NormalPos ("%d,%d,%d,%d"), PixelsPerInch and Color, in that
   // order, to section TMainForm.
-  void SaveWindowPlacement(const TWindowPlacement& placement) const;
+  void SaveWindowPlacement(const WindowPlacement& placement) const;
 
   // Reads section TMainForm and works out what to restore on `current`: nothing when the
   // stored PixelsPerInch differs from the window's or NormalPos is missing or empty.
   // Never throws for missing or malformed values.
-  TPlacementRestore RestoreWindowPlacement(const TCurrentWindow& current) const;
+  PlacementRestore RestoreWindowPlacement(const CurrentWindow& current) const;
 
   // The History window's size, section THistoryForm (Width, Height in pixels); the other
   // sections are left as they are. Reading gives nothing when it is missing or not a size.
@@ -101,7 +101,7 @@ class TSettingsFile {
 };
 
 // The restore worked out from section TMainForm of `ini`; what
-// TSettingsFile::RestoreWindowPlacement returns.
-TPlacementRestore planPlacementRestore(const TIniFile& ini, const TCurrentWindow& current);
+// SettingsFile::RestoreWindowPlacement returns.
+PlacementRestore planPlacementRestore(const IniFile& ini, const CurrentWindow& current);
 
 }  // namespace duetto::workbook

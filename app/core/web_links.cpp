@@ -9,12 +9,12 @@
 namespace duetto::workbook {
 namespace {
 
-constexpr std::array<TWebLinkEntry, 5> kWebLinks{{
-    {TWebLink::wlHomePage, TWebSite::wsMaker, "/"},
-    {TWebLink::wlFaq, TWebSite::wsMaker, "/faq.php"},
-    {TWebLink::wlTechnicalSupport, TWebSite::wsMaker, "/faq.php"},
-    {TWebLink::wlDownloadReader, TWebSite::wsReaderVendor, "/reader"},
-    {TWebLink::wlDownloadPage, TWebSite::wsMaker, "/tools/purchase.html"},
+constexpr std::array<WebLinkEntry, 5> kWebLinks{{
+    {WebLink::kHomePage, WebSite::kMaker, "/"},
+    {WebLink::kFaq, WebSite::kMaker, "/faq.php"},
+    {WebLink::kTechnicalSupport, WebSite::kMaker, "/faq.php"},
+    {WebLink::kDownloadReader, WebSite::kReaderVendor, "/reader"},
+    {WebLink::kDownloadPage, WebSite::kMaker, "/tools/purchase.html"},
 }};
 
 std::string joinUrl(std::string_view site, std::string_view path) {
@@ -24,20 +24,20 @@ std::string joinUrl(std::string_view site, std::string_view path) {
 
 }  // namespace
 
-std::span<const TWebLinkEntry> webLinks() { return kWebLinks; }
+std::span<const WebLinkEntry> webLinks() { return kWebLinks; }
 
-TWebAddresses defaultWebAddresses() { return {config::kWebAddress, config::kReaderWebAddress}; }
+WebAddresses defaultWebAddresses() { return {config::kWebAddress, config::kReaderWebAddress}; }
 
-std::string webLinkUrl(TWebLink link, const TWebAddresses& addresses) {
-  for (const TWebLinkEntry& entry : kWebLinks) {
+std::string webLinkUrl(WebLink link, const WebAddresses& addresses) {
+  for (const WebLinkEntry& entry : kWebLinks) {
     if (entry.link != link) continue;
-    const std::string& site = entry.site == TWebSite::wsMaker ? addresses.maker : addresses.readerVendor;
+    const std::string& site = entry.site == WebSite::kMaker ? addresses.maker : addresses.readerVendor;
     return joinUrl(site, entry.path);
   }
   throw std::invalid_argument("unknown web link");
 }
 
-std::string webLinkUrl(TWebLink link) { return webLinkUrl(link, defaultWebAddresses()); }
+std::string webLinkUrl(WebLink link) { return webLinkUrl(link, defaultWebAddresses()); }
 
 std::filesystem::path userManualFile(const std::filesystem::path& programDirectory) {
   return programDirectory / std::string(kUserManualFileName);

@@ -12,36 +12,36 @@
 
 namespace duetto::workbook {
 
-enum class TWebLink {
-  wlHomePage,          // Help, "&Visit the Velmora web site..." and the About box's address
-  wlFaq,               // Help on the web, "Frequently Asked Questions"
-  wlTechnicalSupport,  // Help on the web, "Technical Support"
-  wlDownloadReader,    // Help on the web, "&Download Acrobat Reader"
-  wlDownloadPage,      // update dialog, "&Go to Download Web Site"
+enum class WebLink {
+  kHomePage,          // Help, "&Visit the Velmora web site..." and the About box's address
+  kFaq,               // Help on the web, "Frequently Asked Questions"
+  kTechnicalSupport,  // Help on the web, "Technical Support"
+  kDownloadReader,    // Help on the web, "&Download Acrobat Reader"
+  kDownloadPage,      // update dialog, "&Go to Download Web Site"
 };
 
-enum class TWebSite { wsMaker, wsReaderVendor };
+enum class WebSite { kMaker, kReaderVendor };
 
-struct TWebLinkEntry {
-  TWebLink link;
-  TWebSite site;
+struct WebLinkEntry {
+  WebLink link;
+  WebSite site;
   std::string_view path;  // appended to the site's address
 };
 
-// The table of web destinations, one row per TWebLink.
-std::span<const TWebLinkEntry> webLinks();
+// The table of web destinations, one row per WebLink.
+std::span<const WebLinkEntry> webLinks();
 
 // The two web sites' addresses, without a trailing slash.
-struct TWebAddresses {
+struct WebAddresses {
   std::string maker;
   std::string readerVendor;
 };
 // The addresses of the build settings.
-TWebAddresses defaultWebAddresses();
+WebAddresses defaultWebAddresses();
 
 // The full address of `link` (a trailing slash on a site's address is allowed).
-std::string webLinkUrl(TWebLink link, const TWebAddresses& addresses);
-std::string webLinkUrl(TWebLink link);
+std::string webLinkUrl(WebLink link, const WebAddresses& addresses);
+std::string webLinkUrl(WebLink link);
 
 // Documents in the program directory.
 inline constexpr std::string_view kUserManualFileName = "Duetto Meetings.pdf";

@@ -1,6 +1,6 @@
 // The main window's placement as stored in section TMainForm of userSettings.ini: plain data,
-// toolkit-free. The window layer reads its geometry into TWindowPlacement when closing and
-// applies a TPlacementRestore right after creating the window.
+// toolkit-free. The window layer reads its geometry into WindowPlacement when closing and
+// applies a PlacementRestore right after creating the window.
 #pragma once
 
 #include <algorithm>
@@ -10,10 +10,10 @@
 namespace duetto::workbook {
 
 // Show states as stored in ShowCmd.
-enum class TShowState { ssNormal = 1, ssMinimized = 2, ssMaximized = 3 };
+enum class ShowState { kNormal = 1, kMinimized = 2, kMaximized = 3 };
 
 // A rectangle as stored in NormalPos: right = left + width, bottom = top + height.
-struct TPlacementRect {
+struct PlacementRect {
   int left = 0;
   int top = 0;
   int right = 0;
@@ -22,7 +22,7 @@ struct TPlacementRect {
   // clamped, so extreme corners give an extreme size instead of overflowing.
   int width() const { return Span(left, right); }
   int height() const { return Span(top, bottom); }
-  friend bool operator==(const TPlacementRect&, const TPlacementRect&) = default;
+  friend bool operator==(const PlacementRect&, const PlacementRect&) = default;
 
  private:
   static int Span(int from, int to) {
@@ -33,16 +33,16 @@ struct TPlacementRect {
 };
 
 // What is written when the main window closes.
-struct TWindowPlacement {
-  int flags = 0;                                // 0 on this platform
-  TShowState showState = TShowState::ssNormal;  // ssMinimized when the window is minimised
-  TPlacementRect normalRect;                    // outer frame, normal (not max/min) state
-  int pixelsPerInch = 96;                       // the window's logical dots per inch
-  unsigned color = 16777215;                    // background 0x00BBGGRR; written, never read
+struct WindowPlacement {
+  int flags = 0;                             // 0 on this platform
+  ShowState showState = ShowState::kNormal;  // kMinimized when the window is minimised
+  PlacementRect normalRect;                  // outer frame, normal (not max/min) state
+  int pixelsPerInch = 96;                    // the window's logical dots per inch
+  unsigned color = 16777215;                 // background 0x00BBGGRR; written, never read
 };
 
 // The window as it is right before the restore (after its 800 x 600 creation size).
-struct TCurrentWindow {
+struct CurrentWindow {
   int left = 0;
   int top = 0;
   int width = 800;
@@ -53,7 +53,7 @@ struct TCurrentWindow {
 };
 
 // What the window must do to restore the stored placement.
-struct TPlacementRestore {
+struct PlacementRestore {
   // False: leave the window alone (centred, 800 x 600, normal). The fields below only
   // count when this is true.
   bool restore = false;
@@ -61,10 +61,10 @@ struct TPlacementRestore {
   bool stopCentring = false;
   // Apply `normalRect` (with `flags`) as the window's normal geometry.
   bool applyRect = false;
-  TPlacementRect normalRect;
+  PlacementRect normalRect;
   int flags = 0;
   // Normal: set the normal state; maximised: maximise; minimised: minimise the application.
-  TShowState showState = TShowState::ssNormal;
+  ShowState showState = ShowState::kNormal;
 };
 
 }  // namespace duetto::workbook

@@ -127,7 +127,7 @@ QPixmap TAboutBox::drawPicture(int width, int height, qreal ratio) {
   return picture;
 }
 
-TAboutBox::TAboutBox(const workbook::TAboutTexts& texts, std::filesystem::path programFile,
+TAboutBox::TAboutBox(const workbook::AboutTexts& texts, std::filesystem::path programFile,
                      engine::TFormatSettings formats, engine::ILauncher& launcher, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
@@ -177,9 +177,9 @@ TAboutBox::TAboutBox(const workbook::TAboutTexts& texts, std::filesystem::path p
   url_->setTextFormat(Qt::PlainText);
   url_->setText(qs(texts.webAddress));
   url_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // the hand only over the text
-  workbook::TWebAddresses sites = workbook::defaultWebAddresses();
+  workbook::WebAddresses sites = workbook::defaultWebAddresses();
   sites.maker = texts.webAddress;
-  url_->onClick = [this, homePage = workbook::webLinkUrl(workbook::TWebLink::wlHomePage, sites)] {
+  url_->onClick = [this, homePage = workbook::webLinkUrl(workbook::WebLink::kHomePage, sites)] {
     workbook::openQuietly(launcher_, homePage);
   };
   right->addWidget(url_, 0, Qt::AlignLeft);

@@ -39,7 +39,7 @@ class TAboutBox : public QDialog {
  public:
   // `programFile` is the executable whose modification time the build line shows; `formats`
   // are the system's date and time formats; `launcher` opens the home page.
-  TAboutBox(const workbook::TAboutTexts& texts, std::filesystem::path programFile,
+  TAboutBox(const workbook::AboutTexts& texts, std::filesystem::path programFile,
             engine::TFormatSettings formats, engine::ILauncher& launcher, QWidget* parent = nullptr);
 
   QLabel* appName() const { return appName_; }

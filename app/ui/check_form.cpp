@@ -42,7 +42,7 @@ class TBusyCursor {
 // in the middle of the check. Escape cancels the request.
 class TRequestInputGuard : public QObject {
  public:
-  explicit TRequestInputGuard(net::TCancelFlag& cancel) : cancel_(cancel) { qApp->installEventFilter(this); }
+  explicit TRequestInputGuard(net::CancelFlag& cancel) : cancel_(cancel) { qApp->installEventFilter(this); }
   ~TRequestInputGuard() override { qApp->removeEventFilter(this); }
 
  protected:
@@ -73,17 +73,17 @@ class TRequestInputGuard : public QObject {
   }
 
  private:
-  net::TCancelFlag& cancel_;
+  net::CancelFlag& cancel_;
 };
 
 // Runs the check on a worker thread while this thread goes on painting in a local event loop.
-workbook::TUpdateCheckResult RunRequest(net::IHttpClient& client, const std::string& baseUrl,
-                                        const std::filesystem::path& programDirectory) {
+workbook::UpdateCheckResult RunRequest(net::HttpClient& client, const std::string& baseUrl,
+                                       const std::filesystem::path& programDirectory) {
   TBusyCursor busy;
-  net::TCancelFlag cancel{false};
+  net::CancelFlag cancel{false};
   TRequestInputGuard guard(cancel);
   QEventLoop loop;
-  workbook::TUpdateCheckResult result;
+  workbook::UpdateCheckResult result;
   std::thread worker([&] {
     result = workbook::RunUpdateCheck(client, baseUrl, programDirectory, config::kVersion, &cancel);
     // Queued: the loop quits once it runs, even if the request ended before it started.
@@ -195,25 +195,25 @@ void TCheckForm::SetVersions(const QString& nowVersion, const QString& curVersio
   setFixedSize(width, height);
 }
 
-void RunCheckForUpdates(TCheckForm& form, net::IHttpClient& client, const std::string& baseUrl,
+void RunCheckForUpdates(TCheckForm& form, net::HttpClient& client, const std::string& baseUrl,
                         const std::filesystem::path& programDirectory, IDialogs& dialogs,
                         engine::ILauncher& launcher) {
-  const workbook::TUpdateCheckResult result = RunRequest(client, baseUrl, programDirectory);
+  const workbook::UpdateCheckResult result = RunRequest(client, baseUrl, programDirectory);
   switch (result.status) {
-    case workbook::TUpdateCheckStatus::ucNothing:
-    case workbook::TUpdateCheckStatus::ucCancelled:
+    case workbook::UpdateCheckStatus::kNothing:
+    case workbook::UpdateCheckStatus::kCancelled:
       return;
-    case workbook::TUpdateCheckStatus::ucFailed:
+    case workbook::UpdateCheckStatus::kFailed:
       dialogs.showWarning(qs(workbook::kUpdateCheckFailedText), qs(result.failure));
       return;
-    case workbook::TUpdateCheckStatus::ucShowVersions:
+    case workbook::UpdateCheckStatus::kShowVersions:
       break;
   }
   form.SetVersions(qs(result.nowVersion), qs(result.curVersion));
   if (form.exec() == QDialog::Accepted) {
-    workbook::TWebAddresses sites = workbook::defaultWebAddresses();
+    workbook::WebAddresses sites = workbook::defaultWebAddresses();
     sites.maker = baseUrl;
-    workbook::openQuietly(launcher, workbook::webLinkUrl(workbook::TWebLink::wlDownloadPage, sites));
+    workbook::openQuietly(launcher, workbook::webLinkUrl(workbook::WebLink::kDownloadPage, sites));
   }
 }
 

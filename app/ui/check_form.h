@@ -17,7 +17,7 @@ namespace duetto::engine {
 class ILauncher;
 }
 namespace duetto::net {
-class IHttpClient;
+class HttpClient;
 }
 
 namespace duetto::ui {
@@ -52,7 +52,7 @@ class TCheckForm : public QDialog {
 // download page through `launcher`. An empty answer shows nothing; any failure shows the
 // warning through `dialogs`, with what happened as its details. While the request runs the
 // windows repaint but take no input, and Escape cancels the request (nothing is shown then).
-void RunCheckForUpdates(TCheckForm& form, net::IHttpClient& client, const std::string& baseUrl,
+void RunCheckForUpdates(TCheckForm& form, net::HttpClient& client, const std::string& baseUrl,
                         const std::filesystem::path& programDirectory, IDialogs& dialogs,
                         engine::ILauncher& launcher);
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <utility>
 
-#include "engine/errors.h"
+#include "fileio/file_error.h"
 
 namespace duetto::ui {
 
@@ -57,7 +57,7 @@ bool runGuarded(IDialogs& dialogs, Step&& step) {
     std::forward<Step>(step)();
     return true;
   } catch (const std::exception& e) {
-    dialogs.showError(QString::fromUtf8(e.what()), QString::fromStdString(engine::ErrorDetails(e)));
+    dialogs.showError(QString::fromUtf8(e.what()), QString::fromStdString(fileio::errorDetails(e)));
   } catch (...) {
     dialogs.showError(QStringLiteral("Unknown error"));
   }

@@ -8,7 +8,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace duetto::workbook {
-class TAnswerStore;
+class AnswerStore;
 }
 
 namespace duetto::ui {
@@ -19,7 +19,7 @@ class TfrmEditQuestions : public QDialog {
   Q_OBJECT
 
  public:
-  TfrmEditQuestions(workbook::TAnswerStore& store, IDialogs& dialogs, QWidget* parent);
+  TfrmEditQuestions(workbook::AnswerStore& store, IDialogs& dialogs, QWidget* parent);
 
   // "&Save": writes the editor's whole text to questions.txt and closes. A failed write is
   // shown in the error box and the dialog stays open with the text as it is.
@@ -32,7 +32,7 @@ class TfrmEditQuestions : public QDialog {
  private:
   void LoadText();
 
-  workbook::TAnswerStore& store_;
+  workbook::AnswerStore& store_;
   IDialogs& dialogs_;
   QPlainTextEdit* Editor_ = nullptr;
 };

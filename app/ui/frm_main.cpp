@@ -40,7 +40,7 @@
 namespace duetto::ui {
 namespace {
 
-using workbook::TShowState;
+using workbook::ShowState;
 
 constexpr unsigned kWhite = 16777215;  // the window's background, 0x00BBGGRR
 
@@ -63,7 +63,7 @@ TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs, TOutward
       formats_(services.formats ? std::move(*services.formats) : systemFormatSettings()),
       moveToTrash_(std::move(services.moveToTrash)) {
   if (!launcher_) launcher_ = std::make_shared<TDesktopLauncher>();
-  if (!httpClient_) httpClient_ = std::make_shared<net::TCurlHttpClient>();
+  if (!httpClient_) httpClient_ = std::make_shared<net::CurlHttpClient>();
   if (webAddress_.empty()) webAddress_ = config::kWebAddress;
   if (!clock_) clock_ = std::make_shared<engine::TSystemClock>();
 
@@ -403,7 +403,7 @@ void TfrmMain::ShowQuestion() {
 }
 
 void TfrmMain::LoadAnswers(int question) {
-  workbook::TStoredAnswers answers;
+  workbook::StoredAnswers answers;
   try {
     answers = store_.LoadAnswers(question);
   } catch (...) {
@@ -453,7 +453,7 @@ void TfrmMain::UpdateModifiedPanel() {
 }
 
 bool TfrmMain::SaveAnswer(bool ask) {
-  const workbook::TSaveAnswerSteps steps =
+  const workbook::SaveAnswerSteps steps =
       workbook::saveAnswerSteps(Editor_->document()->isModified(), ask, actConfirmSave_->isChecked());
   bool write = steps.write;
   if (write && steps.askUser) {
@@ -487,7 +487,7 @@ void TfrmMain::FileNew() {
   // error stops File/New here and every file stays as it was.
   const engine::TLocalDateTime today = clock_->Now();
   history_.RecordMeeting(store_, settingsFile_, {today.Year, today.Month, today.Day});
-  const workbook::TArchiveResult result = store_.ArchiveMeeting();
+  const workbook::ArchiveResult result = store_.ArchiveMeeting();
   navigator_.GoToFirst();
   ShowQuestion();
   LoadAnswers(navigator_.currentQuestion());
@@ -569,14 +569,14 @@ void TfrmMain::PastMeetings() {
 // --- Placement ---------------------------------------------------------------------------
 
 void TfrmMain::SaveWindowPlacement() {
-  workbook::TWindowPlacement placement;
+  workbook::WindowPlacement placement;
   placement.flags = 0;
   if (isMinimized()) {
-    placement.showState = TShowState::ssMinimized;
+    placement.showState = ShowState::kMinimized;
   } else if (isMaximized()) {
-    placement.showState = TShowState::ssMaximized;
+    placement.showState = ShowState::kMaximized;
   } else {
-    placement.showState = TShowState::ssNormal;
+    placement.showState = ShowState::kNormal;
   }
   QRect normal = geometry();
   if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
@@ -605,7 +605,7 @@ static void KeepOnAScreen(QWidget& window) {
 }
 
 void TfrmMain::RestoreWindowPlacement() {
-  workbook::TCurrentWindow current;
+  workbook::CurrentWindow current;
   current.left = geometry().x();
   current.top = geometry().y();
   current.width = width();
@@ -613,20 +613,20 @@ void TfrmMain::RestoreWindowPlacement() {
   current.pixelsPerInch = logicalDpiY();
   current.flags = 0;
   current.resizable = true;
-  const workbook::TPlacementRestore plan = settingsFile_.RestoreWindowPlacement(current);
+  const workbook::PlacementRestore plan = settingsFile_.RestoreWindowPlacement(current);
   if (!plan.restore) return;
   if (plan.applyRect) {
     setGeometry(plan.normalRect.left, plan.normalRect.top, plan.normalRect.width(), plan.normalRect.height());
     KeepOnAScreen(*this);
   }
   switch (plan.showState) {
-    case TShowState::ssMinimized:
+    case ShowState::kMinimized:
       setWindowState(Qt::WindowMinimized);
       break;
-    case TShowState::ssMaximized:
+    case ShowState::kMaximized:
       setWindowState(Qt::WindowMaximized);
       break;
-    case TShowState::ssNormal:
+    case ShowState::kNormal:
       setWindowState(Qt::WindowNoState);
       break;
   }

@@ -32,7 +32,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace duetto::net {
-class IHttpClient;
+class HttpClient;
 }
 
 namespace duetto::ui {
@@ -53,7 +53,7 @@ class TTextPanel;
 struct TOutwardServices {
   std::filesystem::path documentsFolder;
   std::shared_ptr<engine::ILauncher> launcher;
-  std::shared_ptr<net::IHttpClient> httpClient;
+  std::shared_ptr<net::HttpClient> httpClient;
   std::string webAddress;
   std::shared_ptr<engine::IClock> clock;
   std::optional<engine::TFormatSettings> formats;
@@ -147,18 +147,18 @@ class TfrmMain : public QMainWindow {
   void ExportAgenda(const char* extension);
   // The current meeting's agenda content as the exports make it: stored answers, details
   // reloaded, today's date.
-  workbook::TAgendaContent CurrentAgenda();
+  workbook::AgendaContent CurrentAgenda();
   void AdoptLastMeeting();
-  void OpenWebLink(workbook::TWebLink link);
+  void OpenWebLink(workbook::WebLink link);
 
   std::filesystem::path programDirectory_;  // the data folder
   std::filesystem::path documentsFolder_;   // the help pages and the manual
   IDialogs& dialogs_;
-  workbook::TAnswerStore store_;
-  workbook::TSettingsFile settingsFile_;
-  workbook::THistoryStore history_;
-  workbook::TUserSettings userSettings_;
-  workbook::TQuestionNavigator navigator_;
+  workbook::AnswerStore store_;
+  workbook::SettingsFile settingsFile_;
+  workbook::HistoryStore history_;
+  workbook::UserSettings userSettings_;
+  workbook::QuestionNavigator navigator_;
   QString helpFile_;
   bool sessionStarted_ = false;
 
@@ -176,7 +176,7 @@ class TfrmMain : public QMainWindow {
   QAction* actConfirmSave_ = nullptr;
 
   std::shared_ptr<engine::ILauncher> launcher_;
-  std::shared_ptr<net::IHttpClient> httpClient_;
+  std::shared_ptr<net::HttpClient> httpClient_;
   std::string webAddress_;
   std::shared_ptr<engine::IClock> clock_;
   engine::TFormatSettings formats_;

@@ -10,7 +10,7 @@
 
 #include "app/core/agenda_builder.h"
 #include "app/core/agenda_content.h"
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "app/ui/about_box.h"
 #include "app/ui/check_form.h"
 #include "app/ui/dialogs.h"
@@ -25,26 +25,26 @@ namespace duetto::ui {
 // dialog, or an engine that does not begin, says nothing; any failure shows the one message,
 // with what went wrong (the file, the system's error text) as its details.
 void TfrmMain::ExportAgenda(const char* extension) {
-  const workbook::TChooseSaveFile chooseFile =
-      [this](const workbook::TSaveFileRequest& request) -> std::optional<std::string> {
+  const workbook::ChooseSaveFile chooseFile =
+      [this](const workbook::SaveFileRequest& request) -> std::optional<std::string> {
     const QString chosen = dialogs_.chooseSaveFileName(qs(request.proposedName), qs(request.defaultExtension),
                                                        qs(request.filter));
     if (chosen.isEmpty()) return std::nullopt;
     return utf8(chosen);
   };
-  const workbook::TPrepareEngine prepare = [this](engine::TgtCustomDocumentEngine& reportEngine) {
+  const workbook::PrepareEngine prepare = [this](engine::TgtCustomDocumentEngine& reportEngine) {
     reportEngine.SetLauncher(launcher_);
     reportEngine.SetClock(clock_);
     reportEngine.FormatSettings() = formats_;
   };
-  const workbook::TAgendaResult result =
+  const workbook::AgendaResult result =
       workbook::ExportAgenda(extension, {store_, settingsFile_, userSettings_}, chooseFile, prepare);
-  if (result.outcome == workbook::TAgendaOutcome::Failed) {
+  if (result.outcome == workbook::AgendaOutcome::kFailed) {
     dialogs_.showError(qs(workbook::kAgendaErrorMessage), qs(result.errorDetail));
   }
 }
 
-workbook::TAgendaContent TfrmMain::CurrentAgenda() {
+workbook::AgendaContent TfrmMain::CurrentAgenda() {
   settingsFile_.LoadUserSettings(userSettings_);
   return workbook::CurrentMeetingContent({store_, settingsFile_, userSettings_})(clock_->Now(), formats_);
 }
@@ -84,16 +84,16 @@ void TfrmMain::PdfUserManual() {
 
 void TfrmMain::HelpContents() { ShowHelpContents(*helpViewer_, documentsFolder_); }
 
-void TfrmMain::OpenWebLink(workbook::TWebLink link) {
-  workbook::TWebAddresses sites = workbook::defaultWebAddresses();
+void TfrmMain::OpenWebLink(workbook::WebLink link) {
+  workbook::WebAddresses sites = workbook::defaultWebAddresses();
   sites.maker = webAddress_;
   workbook::openQuietly(*launcher_, workbook::webLinkUrl(link, sites));
 }
 
-void TfrmMain::HelpFaq() { OpenWebLink(workbook::TWebLink::wlFaq); }
-void TfrmMain::HelpTechnicalSupport() { OpenWebLink(workbook::TWebLink::wlTechnicalSupport); }
-void TfrmMain::DownloadAcrobatReader() { OpenWebLink(workbook::TWebLink::wlDownloadReader); }
-void TfrmMain::VisitWebSite() { OpenWebLink(workbook::TWebLink::wlHomePage); }
+void TfrmMain::HelpFaq() { OpenWebLink(workbook::WebLink::kFaq); }
+void TfrmMain::HelpTechnicalSupport() { OpenWebLink(workbook::WebLink::kTechnicalSupport); }
+void TfrmMain::DownloadAcrobatReader() { OpenWebLink(workbook::WebLink::kDownloadReader); }
+void TfrmMain::VisitWebSite() { OpenWebLink(workbook::WebLink::kHomePage); }
 
 void TfrmMain::About() { aboutBox_->exec(); }
 

@@ -16,7 +16,7 @@
 
 namespace duetto::ui {
 
-TfrmSettings::TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserSettings& settings,
+TfrmSettings::TfrmSettings(const workbook::SettingsFile& file, workbook::UserSettings& settings,
                            IDialogs& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
@@ -97,7 +97,7 @@ void TfrmSettings::showEvent(QShowEvent* event) {
   // Until the file is read, nothing in the fields is a stored detail.
   settings_.details = {};
   unread_.fill(true);
-  workbook::TDetailsReading reading;
+  workbook::DetailsReading reading;
   const bool read = runGuarded(dialogs_, [this, &reading] { reading = file_.LoadEachUserDetail(settings_); });
   if (read) unread_ = reading.damaged;
   ShowUserDetails();
@@ -122,7 +122,7 @@ void TfrmSettings::ShowUserDetails() {
 
 void TfrmSettings::SaveAndClose() {
   const std::array<QLineEdit*, 4> fields{userName_, jobTitle_, companyName_, lineManager_};
-  workbook::TDetailFlags keepStored{};
+  workbook::DetailFlags keepStored{};
   for (size_t i = 0; i < fields.size(); ++i) keepStored[i] = unread_[i] && fields[i]->text().isEmpty();
   const workbook::TUserDetails details{utf8(userName_->text()), utf8(jobTitle_->text()),
                                        utf8(companyName_->text()), utf8(lineManager_->text())};

@@ -11,8 +11,8 @@
 class QLineEdit;
 
 namespace duetto::workbook {
-class TSettingsFile;
-struct TUserSettings;
+class SettingsFile;
+struct UserSettings;
 }  // namespace duetto::workbook
 
 namespace duetto::ui {
@@ -25,7 +25,7 @@ class TfrmSettings : public QDialog {
  public:
   // `settings` is the program-wide copy of the loaded details and option; every showing of
   // the dialog replaces it.
-  TfrmSettings(const workbook::TSettingsFile& file, workbook::TUserSettings& settings, IDialogs& dialogs,
+  TfrmSettings(const workbook::SettingsFile& file, workbook::UserSettings& settings, IDialogs& dialogs,
                QWidget* parent);
 
   // Puts the loaded details into the four fields; a field whose detail could not be read is
@@ -39,8 +39,8 @@ class TfrmSettings : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  const workbook::TSettingsFile& file_;
-  workbook::TUserSettings& settings_;
+  const workbook::SettingsFile& file_;
+  workbook::UserSettings& settings_;
   IDialogs& dialogs_;
   QLineEdit* userName_ = nullptr;
   QLineEdit* jobTitle_ = nullptr;

@@ -81,12 +81,12 @@ int utf16Offset(const std::string& utf8Text, std::size_t byteOffset) {
 }
 
 // A hit line as HTML with its matched words marked.
-QString hitHtml(const workbook::TSearchHit& hit) {
+QString hitHtml(const workbook::SearchHit& hit) {
   QString html = QStringLiteral("<span class=\"where\">%1 &middot; Q%2</span>&nbsp; ")
                      .arg(qs(hit.folderName).toHtmlEscaped())
                      .arg(hit.question);
   std::size_t at = 0;
-  for (const workbook::TTextRange& mark : hit.marks) {
+  for (const workbook::TextRange& mark : hit.marks) {
     if (mark.begin < at) continue;
     html += qs(hit.lineText.substr(at, mark.begin - at)).toHtmlEscaped();
     html += QStringLiteral("<b style=\"background-color:#ffe680;color:#000\">") +
@@ -98,7 +98,7 @@ QString hitHtml(const workbook::TSearchHit& hit) {
   return html;
 }
 
-QString meetingCaption(const workbook::THistoryEntry& entry) {
+QString meetingCaption(const workbook::HistoryEntry& entry) {
   if (!entry.readable) {
     return qs(entry.folderName) + QStringLiteral("  \u2014 unreadable (") + qs(entry.problem) +
            QStringLiteral(")");
@@ -116,8 +116,8 @@ QColor hitCaptionColour(const QPalette& palette, bool selected) {
   return readableColour(kCaptionGrey, palette.color(QPalette::Base));
 }
 
-THistoryWindow::THistoryWindow(const workbook::THistoryStore& history,
-                               const workbook::TSettingsFile& settings, IDialogs& dialogs,
+THistoryWindow::THistoryWindow(const workbook::HistoryStore& history,
+                               const workbook::SettingsFile& settings, IDialogs& dialogs,
                                TMoveToTrash moveToTrash, QWidget* parent)
     : QDialog(parent),
       history_(history),
@@ -244,7 +244,7 @@ void THistoryWindow::Reload(int question) {
   int firstReadable = -1;
   int readable = 0;
   int unreadable = 0;
-  for (const workbook::THistoryEntry& entry : history_.List()) {
+  for (const workbook::HistoryEntry& entry : history_.List()) {
     ++(entry.readable ? readable : unreadable);
     auto* item = new QListWidgetItem(meetingCaption(entry), meetings_);
     item->setData(kFolderRole, qs(entry.folderName));
@@ -279,7 +279,7 @@ void THistoryWindow::ShowMeeting(const QString& folderName, int question, int li
     shown_.clear();
     shownFolder_ = folderName;
     setAccessible(viewer_, QStringLiteral("Questions and answers of the meeting"), folderName);
-    workbook::TPastMeeting meeting;
+    workbook::PastMeeting meeting;
     try {
       meeting = history_.Load(utf8(folderName));
     } catch (const std::exception& error) {
@@ -340,11 +340,11 @@ void THistoryWindow::Search(const QString& text) {
     Highlight();
     return;
   }
-  if (!index_) index_ = workbook::THistoryIndex::Build(history_);
+  if (!index_) index_ = workbook::HistoryIndex::Build(history_);
   hitData_ = index_->Search(utf8(text), kHitLimit);
   const QSignalBlocker block(hits_);
   hits_->clear();
-  for (const workbook::TSearchHit& hit : hitData_) {
+  for (const workbook::SearchHit& hit : hitData_) {
     auto* item = new QListWidgetItem(
         qs(hit.folderName + "  Q" + std::to_string(hit.question) + "  " + hit.lineText), hits_);
     item->setData(kHtmlRole, hitHtml(hit));
@@ -369,7 +369,7 @@ void THistoryWindow::ShowStatus(const QString& text) { setStatusText(status_, te
 
 void THistoryWindow::JumpToHit(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= hitData_.size()) return;
-  const workbook::TSearchHit& hit = hitData_[static_cast<std::size_t>(row)];
+  const workbook::SearchHit& hit = hitData_[static_cast<std::size_t>(row)];
   ShowMeeting(qs(hit.folderName), hit.question, hit.line);
 }
 
@@ -386,7 +386,7 @@ void THistoryWindow::Highlight() {
       for (const std::string& word : words_) {
         for (std::size_t at = folded.find(word); at != std::string::npos;
              at = folded.find(word, at + word.size())) {
-          const workbook::TTextRange range = workbook::originalRange(origins, at, at + word.size());
+          const workbook::TextRange range = workbook::originalRange(origins, at, at + word.size());
           QTextEdit::ExtraSelection selection;
           selection.cursor = QTextCursor(block);
           selection.cursor.setPosition(block.position() + utf16Offset(text, range.begin));

@@ -43,7 +43,7 @@ class THistoryWindow : public QDialog {
 
  public:
   // An empty `moveToTrash` takes QFile::moveToTrash.
-  THistoryWindow(const workbook::THistoryStore& history, const workbook::TSettingsFile& settings,
+  THistoryWindow(const workbook::HistoryStore& history, const workbook::SettingsFile& settings,
                  IDialogs& dialogs, TMoveToTrash moveToTrash = {}, QWidget* parent = nullptr);
 
   // Reads the history afresh (list now, search index at the first search) and shows the
@@ -76,12 +76,12 @@ class THistoryWindow : public QDialog {
   void UpdateUseButton();
   void ShowStatus(const QString& text);
 
-  const workbook::THistoryStore& history_;
-  const workbook::TSettingsFile& settings_;
+  const workbook::HistoryStore& history_;
+  const workbook::SettingsFile& settings_;
   IDialogs& dialogs_;
   TMoveToTrash moveToTrash_;
-  std::optional<workbook::THistoryIndex> index_;
-  std::vector<workbook::TSearchHit> hitData_;
+  std::optional<workbook::HistoryIndex> index_;
+  std::vector<workbook::SearchHit> hitData_;
   std::vector<std::string> words_;  // of the current search, folded
 
   // The meeting on view: for each question, where its answer is in the viewer's text.

@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
   duetto::ui::TOutwardServices services;
   std::filesystem::path dataFolder;
   try {
-    duetto::workbook::TProgramFolders folders = duetto::workbook::locateProgramFolders();
+    duetto::workbook::ProgramFolders folders = duetto::workbook::locateProgramFolders();
     services.documentsFolder = folders.documents;
     dataFolder = parser.isSet(dataOption)
                      ? std::filesystem::absolute(QFile::encodeName(parser.value(dataOption)).toStdString())

@@ -26,7 +26,7 @@ class TMeetingFolder {
     std::string pattern = (fs::temp_directory_path() / "duetto-agenda-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    TAnswerStore store(dir_);
+    AnswerStore store(dir_);
     store.CreateDefaultQuestions();
     store.LoadQuestions();
     for (int n = 1; n <= store.questionCount(); ++n) {
@@ -38,7 +38,7 @@ class TMeetingFolder {
       }
       store.WriteAnswer(n, answer);
     }
-    TSettingsFile settings(dir_);
+    SettingsFile settings(dir_);
     settings.CreateDefaultSettings();
     settings.SaveUserDetails({"Ann Example", "Team Leader", "Harbour Freight Ltd", "Bob Manager"});
   }

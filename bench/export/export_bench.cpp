@@ -63,7 +63,7 @@ void ReadCorpus(benchmark::State& state) {
     answerFiles.push_back(corpus.dir() / ("answer" + std::to_string(n) + "_this.txt"));
   }
   for (auto _ : state) {
-    TAnswerStore store(corpus.dir());
+    AnswerStore store(corpus.dir());
     store.LoadQuestionsOrThrow();
     benchmark::DoNotOptimize(agendaContent(store.questionList(), answerFiles, TUserDetails{}, "", 2026));
   }

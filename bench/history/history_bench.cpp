@@ -54,7 +54,7 @@ class GeneratedHistory {
     for (int m = 0; m < kMeetings; ++m) {
       // Weekly from 2016-01-04: 7 days apart, in days of a simple calendar.
       const int day = m * 7;
-      THistoryDate date{2016 + day / 364, 1 + (day % 364) / 28, 1 + day % 28};
+      HistoryDate date{2016 + day / 364, 1 + (day % 364) / 28, 1 + day % 28};
       const fs::path folder = dir_ / "history" / date.text();
       fs::create_directories(folder);
       WriteFile(folder / "questions.txt", questions);
@@ -94,13 +94,13 @@ const GeneratedHistory& History() {
   return history;
 }
 
-const THistoryIndex& Index() {
-  static const THistoryIndex index = THistoryIndex::Build(THistoryStore(History().dir()));
+const HistoryIndex& Index() {
+  static const HistoryIndex index = HistoryIndex::Build(HistoryStore(History().dir()));
   return index;
 }
 
 void BM_ListMeetings(benchmark::State& state) {
-  const THistoryStore store(History().dir());
+  const HistoryStore store(History().dir());
   for (auto _ : state) {
     auto list = store.List();
     if (list.size() != kMeetings) state.SkipWithError("wrong count");
@@ -110,16 +110,16 @@ void BM_ListMeetings(benchmark::State& state) {
 BENCHMARK(BM_ListMeetings)->Unit(benchmark::kMillisecond);
 
 void BM_BuildIndex(benchmark::State& state) {
-  const THistoryStore store(History().dir());
+  const HistoryStore store(History().dir());
   for (auto _ : state) {
-    THistoryIndex index = THistoryIndex::Build(store);
+    HistoryIndex index = HistoryIndex::Build(store);
     benchmark::DoNotOptimize(index);
   }
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
 
 void BM_Search(benchmark::State& state, const char* query) {
-  const THistoryIndex& index = Index();
+  const HistoryIndex& index = Index();
   std::size_t hits = 0;
   for (auto _ : state) {
     auto found = index.Search(query);

@@ -19,19 +19,19 @@ namespace duetto::bench {
 inline int ExportAgendaRepeatedly(benchmark::State& state, const std::filesystem::path& folder,
                                   const std::string& target, const char* extension) {
   using namespace duetto::workbook;
-  TAnswerStore store(folder);
+  AnswerStore store(folder);
   store.LoadQuestions();
-  TSettingsFile settingsFile(folder);
-  TUserSettings userSettings;
+  SettingsFile settingsFile(folder);
+  UserSettings userSettings;
   int pages = 0;
   for (auto _ : state) {
-    const TAgendaResult result = ExportAgenda(
-        extension, TAgendaSources{store, settingsFile, userSettings},
-        [&](const TSaveFileRequest&) { return std::optional<std::string>(target); },
+    const AgendaResult result = ExportAgenda(
+        extension, AgendaSources{store, settingsFile, userSettings},
+        [&](const SaveFileRequest&) { return std::optional<std::string>(target); },
         [&](duetto::engine::TgtCustomDocumentEngine& engine) {
           engine.OnBeforeEndDoc = [&](duetto::engine::TgtCustomDocumentEngine& e) { pages = e.PageCount(); };
         });
-    if (result.outcome != TAgendaOutcome::Written) {
+    if (result.outcome != AgendaOutcome::kWritten) {
       state.SkipWithError(result.errorDetail.c_str());
       return 0;
     }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/core/agenda_builder.h"
-#include "app/core/atomic_file.h"
+#include "app/core/data_file.h"
 #include "fuzz/support/writer_input.h"
 #include "fuzz/workbook/fuzz_support.h"
 
@@ -33,22 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       files["answer" + std::to_string(n) + "_last.txt"] = input.ConsumeRandomLengthString(80);
   }
   if (settings >= 2) {
-    TSettingsFile(folder.path()).CreateDefaultSettings();
+    SettingsFile(folder.path()).CreateDefaultSettings();
     files["userSettings.ini"] = readBytes(folder.path() / "userSettings.ini");
   }
   for (const auto& [name, bytes] : files) writeBytes(folder.path() / name, bytes);
   const bool pdf = input.ConsumeBool();
   const std::string output = (folder.path() / (pdf ? "agenda.pdf" : "agenda.rtf")).string();
 
-  TAnswerStore store(folder.path());
+  AnswerStore store(folder.path());
   store.LoadQuestions();
-  const TSettingsFile settingsFile(folder.path());
-  TUserSettings userSettings;
-  const TAgendaResult result =
-      ExportAgenda(pdf ? "pdf" : "rtf", TAgendaSources{store, settingsFile, userSettings},
-                   [&](const TSaveFileRequest&) -> std::optional<std::string> { return output; });
-  require(result.outcome == TAgendaOutcome::Written || result.outcome == TAgendaOutcome::Failed);
-  if (result.outcome == TAgendaOutcome::Failed) {
+  const SettingsFile settingsFile(folder.path());
+  UserSettings userSettings;
+  const AgendaResult result =
+      ExportAgenda(pdf ? "pdf" : "rtf", AgendaSources{store, settingsFile, userSettings},
+                   [&](const SaveFileRequest&) -> std::optional<std::string> { return output; });
+  require(result.outcome == AgendaOutcome::kWritten || result.outcome == AgendaOutcome::kFailed);
+  if (result.outcome == AgendaOutcome::kFailed) {
     require(!result.errorDetail.empty());
   } else {
     const std::string written = readBytes(output);

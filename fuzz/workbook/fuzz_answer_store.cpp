@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string lastAnswer = input.ConsumeRemainingBytesAsString();
 
   const fuzzing::ScratchFolder folder;
-  TAnswerStore store(folder.path());
+  AnswerStore store(folder.path());
   writeBytes(store.questionsPath(), questions);
   writeBytes(store.thisAnswerPath(1), thisAnswer);
   if (withLastFile) writeBytes(store.lastAnswerPath(1), lastAnswer);
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store.LoadQuestions();
   require(store.questionList() == list);
 
-  const TStoredAnswers answers = store.LoadAnswers(1);
+  const StoredAnswers answers = store.LoadAnswers(1);
   require(answers.lastCaption == (answers.lastText.empty() ? kNoPreviousEntryCaption : kLastTimeCaption));
   require(withLastFile || answers.lastText.empty());
   store.WriteAnswer(1, answers.thisText);
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // File/New, kept to short lists so that one run stays quick.
   if (store.questionCount() >= 1 && store.questionCount() <= 4) {
     require(store.ArchiveMeeting().notArchived.empty());
-    const TStoredAnswers archived = store.LoadAnswers(1);
+    const StoredAnswers archived = store.LoadAnswers(1);
     require(archived.thisText.empty() && archived.lastText == answers.thisText);
   }
   return 0;

@@ -1,4 +1,4 @@
-// TIniFile on arbitrary text. Checks: parsing keeps the text byte for byte; every section and
+// IniFile on arbitrary text. Checks: parsing keeps the text byte for byte; every section and
 // key the text names can be read; a key written (to a section and name from the input, or to
 // an entry already in the text) reads back, also after the text is parsed again, and every
 // other key reads as before; integers written read back as written.
@@ -15,7 +15,7 @@
 
 #include "app/core/ini_file.h"
 
-using duetto::workbook::TIniFile;
+using duetto::workbook::IniFile;
 
 namespace {
 
@@ -62,7 +62,7 @@ bool wholeInteger(std::string_view text, long long& value) {
 using Name = std::pair<std::string, std::string>;  // section, key
 
 // Every section and key the text names, as a loose scan: headers "[...]" and lines with '='.
-// Pairs that TIniFile does not see as an entry simply read as the default on both sides.
+// Pairs that IniFile does not see as an entry simply read as the default on both sides.
 std::vector<Name> namesIn(std::string_view text) {
   std::vector<Name> names;
   std::string section;
@@ -90,21 +90,20 @@ struct Reading {
   friend bool operator==(const Reading&, const Reading&) = default;
 };
 
-Reading read(const TIniFile& ini, const Name& name) {
+Reading read(const IniFile& ini, const Name& name) {
   return {ini.SectionExists(name.first), ini.ValueExists(name.first, name.second),
           ini.ReadString(name.first, name.second, "\x01missing")};
 }
 
 // Writes `value` under `name` and checks the write against every other name.
-void writeAndCheck(TIniFile& ini, const std::vector<Name>& names, const Name& name,
-                   const std::string& value) {
+void writeAndCheck(IniFile& ini, const std::vector<Name>& names, const Name& name, const std::string& value) {
   std::vector<Reading> before;
   for (const Name& other : names) before.push_back(read(ini, other));
 
   ini.WriteString(name.first, name.second, value);
-  const TIniFile reparsed = TIniFile::FromText(ini.Text());
+  const IniFile reparsed = IniFile::FromText(ini.Text());
   require(reparsed.Text() == ini.Text());
-  for (const TIniFile* view : {static_cast<const TIniFile*>(&ini), &reparsed}) {
+  for (const IniFile* view : {static_cast<const IniFile*>(&ini), &reparsed}) {
     require(view->SectionExists(name.first));
     require(view->ValueExists(name.first, name.second));
     require(view->ReadString(name.first, name.second, "\x01missing") == value);
@@ -140,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const size_t pick = input.ConsumeIntegral<std::uint8_t>();
   const std::string text = input.ConsumeRemainingBytesAsString();
 
-  TIniFile ini = TIniFile::FromText(text);
+  IniFile ini = IniFile::FromText(text);
   require(ini.Text() == text);
 
   std::vector<Name> names = namesIn(text);

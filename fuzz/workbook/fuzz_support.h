@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/atomic_file.h"
+#include "fileio/atomic_file.h"
 
 // The files of one run need not survive a crash of the machine: no waiting for the disk.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  duetto::workbook::setDurableWrites(false);
+  duetto::fileio::setDurableWrites(false);
   return 0;
 }
 

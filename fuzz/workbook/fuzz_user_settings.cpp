@@ -18,15 +18,15 @@ using duetto::workbook::fuzzing::require;
 
 namespace {
 
-bool samePlan(const TPlacementRestore& a, const TPlacementRestore& b) {
+bool samePlan(const PlacementRestore& a, const PlacementRestore& b) {
   return a.restore == b.restore && a.stopCentring == b.stopCentring && a.applyRect == b.applyRect &&
          a.normalRect == b.normalRect && a.flags == b.flags && a.showState == b.showState;
 }
 
-TPlacementRestore restoreChecked(const TSettingsFile& settings, const TCurrentWindow& window) {
-  const TPlacementRestore plan = settings.RestoreWindowPlacement(window);
+PlacementRestore restoreChecked(const SettingsFile& settings, const CurrentWindow& window) {
+  const PlacementRestore plan = settings.RestoreWindowPlacement(window);
   if (!plan.restore) {
-    require(samePlan(plan, TPlacementRestore{}));
+    require(samePlan(plan, PlacementRestore{}));
   } else {
     require(plan.stopCentring);
     if (plan.applyRect) require(plan.normalRect.right > plan.normalRect.left);
@@ -35,7 +35,7 @@ TPlacementRestore restoreChecked(const TSettingsFile& settings, const TCurrentWi
 }
 
 // Loads the settings; returns false when a detail did not decipher.
-bool load(const TSettingsFile& settings, TUserSettings& loaded) {
+bool load(const SettingsFile& settings, UserSettings& loaded) {
   try {
     settings.LoadUserSettings(loaded);
     return true;
@@ -54,17 +54,17 @@ std::string asStored(const std::string& utf8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  TCurrentWindow window;
+  CurrentWindow window;
   window.left = input.ConsumeIntegral<std::int16_t>();
   window.top = input.ConsumeIntegral<std::int16_t>();
   window.width = input.ConsumeIntegralInRange(0, 4000);
   window.height = input.ConsumeIntegralInRange(0, 4000);
   window.pixelsPerInch = input.PickValueInArray({96, 120, 144, 192});
   window.resizable = !input.ConsumeBool();
-  TWindowPlacement placement;
+  WindowPlacement placement;
   placement.flags = input.ConsumeIntegral<int>();
   placement.showState =
-      input.PickValueInArray({TShowState::ssNormal, TShowState::ssMinimized, TShowState::ssMaximized});
+      input.PickValueInArray({ShowState::kNormal, ShowState::kMinimized, ShowState::kMaximized});
   placement.normalRect = {input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>(),
                           input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>()};
   placement.pixelsPerInch = window.pixelsPerInch;
@@ -77,19 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const fuzzing::ScratchFolder folder;
-  const TSettingsFile settings(folder.path());
+  const SettingsFile settings(folder.path());
   fuzzing::writeBytes(settings.path(), fileText);
   const std::string storedConfirmSave = duetto::codec::decodeCp1252ToUtf8(
-      TIniFile::FromText(fileText).ReadString("Settings", "confirmSave", "yes"));
+      IniFile::FromText(fileText).ReadString("Settings", "confirmSave", "yes"));
 
-  TUserSettings loaded;
+  UserSettings loaded;
   load(settings, loaded);
   require(loaded.confirmSave == storedConfirmSave);
-  const TPlacementRestore planBefore = restoreChecked(settings, window);
+  const PlacementRestore planBefore = restoreChecked(settings, window);
 
   // Details saved over whatever the file held read back exactly; nothing else moves.
   settings.SaveUserDetails(details);
-  TUserSettings reloaded;
+  UserSettings reloaded;
   require(load(settings, reloaded));
   const TUserDetails expected{asStored(details.userName), asStored(details.jobTitle),
                               asStored(details.companyName), asStored(details.lineManager)};
@@ -105,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A saved placement is what the next start restores.
   settings.SaveWindowPlacement(placement);
-  const TPlacementRestore plan = restoreChecked(settings, window);
+  const PlacementRestore plan = restoreChecked(settings, window);
   require(plan.restore && plan.flags == placement.flags && plan.showState == placement.showState);
-  const TPlacementRect& r = placement.normalRect;
+  const PlacementRect& r = placement.normalRect;
   if (window.resizable) {
     require(plan.applyRect == (r.right > r.left));
     if (plan.applyRect) require(plan.normalRect == r);

@@ -125,34 +125,34 @@ class AgendaBuilderTest : public ::testing::Test {
  protected:
   // Stores the meeting, loads its questions as the main window does and builds the agenda;
   // the save dialog answers with `chosen` and records what it was asked.
-  TAgendaResult Build(const TMeeting& meeting, std::string_view extension = "pdf",
-                      std::optional<std::string> chosen = std::string("agenda")) {
+  AgendaResult Build(const TMeeting& meeting, std::string_view extension = "pdf",
+                     std::optional<std::string> chosen = std::string("agenda")) {
     StoreMeeting(folder.path(), meeting);
     return BuildStored(extension, chosen);
   }
 
-  TAgendaResult BuildStored(std::string_view extension = "pdf",
-                            std::optional<std::string> chosen = std::string("agenda")) {
+  AgendaResult BuildStored(std::string_view extension = "pdf",
+                           std::optional<std::string> chosen = std::string("agenda")) {
     store.LoadQuestions();
     if (chosen) chosen = (folder / *chosen).string();
-    return BuildAgenda(engine, extension, TAgendaSources{store, settingsFile, userSettings},
-                       [&](const TSaveFileRequest& request) {
+    return BuildAgenda(engine, extension, AgendaSources{store, settingsFile, userSettings},
+                       [&](const SaveFileRequest& request) {
                          requests.push_back(request);
                          return chosen;
                        });
   }
 
   TempFolder folder;
-  TAnswerStore store{folder.path()};
-  TSettingsFile settingsFile{folder.path()};
-  TUserSettings userSettings;
+  AnswerStore store{folder.path()};
+  SettingsFile settingsFile{folder.path()};
+  UserSettings userSettings;
   TRecordingEngine engine;
-  std::vector<TSaveFileRequest> requests;
+  std::vector<SaveFileRequest> requests;
 };
 
 TEST_F(AgendaBuilderTest, WritesTitleBlockQuestionsAndAnswerLinesInOrder) {
-  const TAgendaResult result = Build(SmallMeeting());
-  ASSERT_EQ(result.outcome, TAgendaOutcome::Written) << result.errorDetail;
+  const AgendaResult result = Build(SmallMeeting());
+  ASSERT_EQ(result.outcome, AgendaOutcome::kWritten) << result.errorDetail;
 
   EXPECT_EQ(
       engine.Texts(bandBody),
@@ -169,7 +169,7 @@ TEST_F(AgendaBuilderTest, WritesTitleBlockQuestionsAndAnswerLinesInOrder) {
 }
 
 TEST_F(AgendaBuilderTest, EachKindOfParagraphHasItsFontAndSpacing) {
-  ASSERT_EQ(Build(SmallMeeting()).outcome, TAgendaOutcome::Written);
+  ASSERT_EQ(Build(SmallMeeting()).outcome, AgendaOutcome::kWritten);
   struct Expected {
     std::string text;
     int size;
@@ -201,7 +201,7 @@ TEST_F(AgendaBuilderTest, EachKindOfParagraphHasItsFontAndSpacing) {
 }
 
 TEST_F(AgendaBuilderTest, FooterHoldsMakerLineLegalNoticeAndRule) {
-  ASSERT_EQ(Build(SmallMeeting()).outcome, TAgendaOutcome::Written);
+  ASSERT_EQ(Build(SmallMeeting()).outcome, AgendaOutcome::kWritten);
   const std::string makerLine = std::string("Produced by Duetto Meetings software from ") +
                                 config::kMakerName + ". More tools available at " + config::kWebAddress;
   EXPECT_EQ(engine.Texts(bandFooter), (std::vector<std::string>{makerLine, legalNotice(2026), ""}));
@@ -222,7 +222,7 @@ TEST_F(AgendaBuilderTest, FooterHoldsMakerLineLegalNoticeAndRule) {
 }
 
 TEST_F(AgendaBuilderTest, PageIsA4InMillimetresWithTheAgendaMargins) {
-  ASSERT_EQ(Build(SmallMeeting()).outcome, TAgendaOutcome::Written);
+  ASSERT_EQ(Build(SmallMeeting()).outcome, AgendaOutcome::kWritten);
   TgtPageSettings& page = engine.Page();
   EXPECT_EQ(engine.MeasurementUnit(), muMM);
   EXPECT_EQ(page.PaperSize(), TgtPaperSize::A4);
@@ -238,14 +238,14 @@ TEST_F(AgendaBuilderTest, PageIsA4InMillimetresWithTheAgendaMargins) {
 
 TEST_F(AgendaBuilderTest, TenDefaultQuestionsWithEmptyAnswersGiveHeadingsOnly) {
   TMeeting meeting;
-  meeting.questions = TAnswerStore::defaultQuestions();
+  meeting.questions = AnswerStore::defaultQuestions();
   for (int n = 1; n <= 10; ++n) meeting.thisAnswers[n] = "";
-  ASSERT_EQ(Build(meeting).outcome, TAgendaOutcome::Written);
+  ASSERT_EQ(Build(meeting).outcome, AgendaOutcome::kWritten);
 
   const std::vector<std::string> body = engine.Texts(bandBody);
   ASSERT_EQ(body.size(), 7u + 10u);
-  EXPECT_EQ(std::vector<std::string>(body.begin() + 7, body.end()), TAnswerStore::defaultQuestions());
-  const std::vector<std::string>& defaults = TAnswerStore::defaultQuestions();
+  EXPECT_EQ(std::vector<std::string>(body.begin() + 7, body.end()), AnswerStore::defaultQuestions());
+  const std::vector<std::string>& defaults = AnswerStore::defaultQuestions();
   for (const auto& p : engine.paragraphs) {
     if (std::find(defaults.begin(), defaults.end(), p.text) == defaults.end()) continue;
     EXPECT_NEAR(p.beforeSpaceMm, 5, 1e-9) << p.text;
@@ -275,14 +275,14 @@ TEST_F(AgendaBuilderTest, EveryLineBreakOfAnAnswerFileEndsAParagraph) {
     meeting.questions = {"Q"};
     meeting.thisAnswers = {{1, c.bytes}};
     StoreMeeting(dir.path(), meeting);
-    TAnswerStore localStore(dir.path());
+    AnswerStore localStore(dir.path());
     localStore.LoadQuestions();
-    TSettingsFile localSettings(dir.path());
+    SettingsFile localSettings(dir.path());
     TRecordingEngine localEngine;
-    const TAgendaResult result = BuildAgenda(
-        localEngine, "rtf", TAgendaSources{localStore, localSettings, userSettings},
-        [&](const TSaveFileRequest&) { return std::optional<std::string>((dir / "a").string()); });
-    ASSERT_EQ(result.outcome, TAgendaOutcome::Written) << result.errorDetail;
+    const AgendaResult result =
+        BuildAgenda(localEngine, "rtf", AgendaSources{localStore, localSettings, userSettings},
+                    [&](const SaveFileRequest&) { return std::optional<std::string>((dir / "a").string()); });
+    ASSERT_EQ(result.outcome, AgendaOutcome::kWritten) << result.errorDetail;
     const std::vector<std::string> body = localEngine.Texts(bandBody);
     ASSERT_GE(body.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(body.begin() + 8, body.end()), c.lines);
@@ -292,7 +292,7 @@ TEST_F(AgendaBuilderTest, EveryLineBreakOfAnAnswerFileEndsAParagraph) {
 TEST_F(AgendaBuilderTest, EmptyDetailsLeaveOnlyTheFixedWords) {
   TMeeting meeting = SmallMeeting();
   meeting.details = {};
-  ASSERT_EQ(Build(meeting).outcome, TAgendaOutcome::Written);
+  ASSERT_EQ(Build(meeting).outcome, AgendaOutcome::kWritten);
   const std::vector<std::string> body = engine.Texts(bandBody);
   EXPECT_EQ(std::vector<std::string>(body.begin() + 2, body.begin() + 5),
             (std::vector<std::string>{"Prepared By: ", ", ", "Line Manager: "}));
@@ -309,8 +309,8 @@ TEST_F(AgendaBuilderTest, SaveDialogIsAskedForTheFormatOfTheExport) {
     TRecordingEngine fresh;
     StoreMeeting(folder.path(), SmallMeeting());
     store.LoadQuestions();
-    BuildAgenda(fresh, c.extension, TAgendaSources{store, settingsFile, userSettings},
-                [&](const TSaveFileRequest& r) {
+    BuildAgenda(fresh, c.extension, AgendaSources{store, settingsFile, userSettings},
+                [&](const SaveFileRequest& r) {
                   requests.push_back(r);
                   return std::optional<std::string>();
                 });
@@ -322,8 +322,8 @@ TEST_F(AgendaBuilderTest, SaveDialogIsAskedForTheFormatOfTheExport) {
 }
 
 TEST_F(AgendaBuilderTest, CancellingTheDialogWritesAndSaysNothing) {
-  const TAgendaResult result = Build(SmallMeeting(), "pdf", std::nullopt);
-  EXPECT_EQ(result.outcome, TAgendaOutcome::Cancelled);
+  const AgendaResult result = Build(SmallMeeting(), "pdf", std::nullopt);
+  EXPECT_EQ(result.outcome, AgendaOutcome::kCancelled);
   EXPECT_TRUE(result.errorDetail.empty());
   EXPECT_EQ(engine.beginDocCalls, 0);
   EXPECT_TRUE(engine.launcher->opened.empty());
@@ -331,8 +331,8 @@ TEST_F(AgendaBuilderTest, CancellingTheDialogWritesAndSaysNothing) {
 
 TEST_F(AgendaBuilderTest, DocumentThatDoesNotBeginEndsQuietly) {
   engine.refuseToBegin = true;
-  const TAgendaResult result = Build(SmallMeeting());
-  EXPECT_EQ(result.outcome, TAgendaOutcome::NotBegun);
+  const AgendaResult result = Build(SmallMeeting());
+  EXPECT_EQ(result.outcome, AgendaOutcome::kNotBegun);
   EXPECT_EQ(engine.beginDocCalls, 1);
   EXPECT_EQ(engine.endDocCalls, 0);
   EXPECT_TRUE(engine.paragraphs.empty());
@@ -360,14 +360,14 @@ TEST_F(AgendaBuilderTest, FailuresEndTheRunWithTheErrorMessage) {
     TempFolder dir;
     StoreMeeting(dir.path(), SmallMeeting());
     c.spoil(dir.path());
-    TAnswerStore localStore(dir.path());
+    AnswerStore localStore(dir.path());
     localStore.LoadQuestions();
-    TSettingsFile localSettings(dir.path());
+    SettingsFile localSettings(dir.path());
     TRecordingEngine localEngine;
-    const TAgendaResult result = BuildAgenda(
-        localEngine, "pdf", TAgendaSources{localStore, localSettings, userSettings},
-        [&](const TSaveFileRequest&) { return std::optional<std::string>((dir / "a").string()); });
-    EXPECT_EQ(result.outcome, TAgendaOutcome::Failed);
+    const AgendaResult result =
+        BuildAgenda(localEngine, "pdf", AgendaSources{localStore, localSettings, userSettings},
+                    [&](const SaveFileRequest&) { return std::optional<std::string>((dir / "a").string()); });
+    EXPECT_EQ(result.outcome, AgendaOutcome::kFailed);
     EXPECT_FALSE(result.errorDetail.empty());
     EXPECT_TRUE(localEngine.launcher->opened.empty());
   }
@@ -393,7 +393,7 @@ TEST_F(AgendaBuilderTest, LongAnswersFlowOverSeveralPagesWithTheFooterOnEach) {
     }
     meeting.thisAnswers[n] = bytes;
   }
-  ASSERT_EQ(Build(meeting).outcome, TAgendaOutcome::Written);
+  ASSERT_EQ(Build(meeting).outcome, AgendaOutcome::kWritten);
 
   ASSERT_GE(engine.pages, 3);
   EXPECT_GT(engine.newPageCalls, 1);  // the first one is BeginDoc's
@@ -426,7 +426,7 @@ TEST_F(AgendaBuilderTest, LongAnswersFlowOverSeveralPagesWithTheFooterOnEach) {
 }
 
 TEST_F(AgendaBuilderTest, UnknownExtensionFails) {
-  EXPECT_EQ(Build(SmallMeeting(), "doc").outcome, TAgendaOutcome::Failed);
+  EXPECT_EQ(Build(SmallMeeting(), "doc").outcome, AgendaOutcome::kFailed);
   EXPECT_THROW(CreateReportEngine("doc"), std::invalid_argument);
 }
 

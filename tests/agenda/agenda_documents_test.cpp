@@ -27,11 +27,11 @@ class AgendaDocumentsTest : public ::testing::Test {
  protected:
   // Exports the stored meeting at the fixed moment; the dialog answers with `name` in the
   // output folder.
-  TAgendaResult Export(std::string_view extension, const std::string& name) {
+  AgendaResult Export(std::string_view extension, const std::string& name) {
     store.LoadQuestions();
     return ExportAgenda(
-        extension, TAgendaSources{store, settingsFile, userSettings},
-        [&](const TSaveFileRequest&) { return std::optional<std::string>((output / name).string()); },
+        extension, AgendaSources{store, settingsFile, userSettings},
+        [&](const SaveFileRequest&) { return std::optional<std::string>((output / name).string()); },
         [&](engine::TgtCustomDocumentEngine& e) {
           e.SetClock(std::make_shared<engine::TFixedClock>(FixedMoment()));
           e.SetLauncher(launcher);
@@ -72,16 +72,16 @@ class AgendaDocumentsTest : public ::testing::Test {
 
   TempFolder data;
   TempFolder output;
-  TAnswerStore store{data.path()};
-  TSettingsFile settingsFile{data.path()};
-  TUserSettings userSettings;
+  AnswerStore store{data.path()};
+  SettingsFile settingsFile{data.path()};
+  UserSettings userSettings;
   std::shared_ptr<TRecordingLauncher> launcher = std::make_shared<TRecordingLauncher>();
 };
 
 TEST_F(AgendaDocumentsTest, PdfOfTheSmallMeeting) {
   StoreMeeting(data.path(), SmallMeeting());
-  const TAgendaResult result = Export("pdf", "Agenda.pdf");
-  ASSERT_EQ(result.outcome, TAgendaOutcome::Written) << result.errorDetail;
+  const AgendaResult result = Export("pdf", "Agenda.pdf");
+  ASSERT_EQ(result.outcome, AgendaOutcome::kWritten) << result.errorDetail;
   const fs::path pdf = output / "Agenda.pdf";
   ASSERT_EQ(fs::path(result.path), pdf);
   EXPECT_EQ(launcher->opened, std::vector<std::string>{pdf.string()});
@@ -104,8 +104,8 @@ TEST_F(AgendaDocumentsTest, PdfOfTheSmallMeeting) {
 TEST_F(AgendaDocumentsTest, RtfOfTheSmallMeetingReadsTheSameInLibreOffice) {
   StoreMeeting(data.path(), SmallMeeting());
   // A name typed without extension gets the format's extension.
-  const TAgendaResult result = Export("rtf", "Agenda");
-  ASSERT_EQ(result.outcome, TAgendaOutcome::Written) << result.errorDetail;
+  const AgendaResult result = Export("rtf", "Agenda");
+  ASSERT_EQ(result.outcome, AgendaOutcome::kWritten) << result.errorDetail;
   const fs::path rtf = output / "Agenda.rtf";
   ASSERT_EQ(fs::path(result.path), rtf);
   EXPECT_EQ(ReadBytes(rtf).rfind("{\\rtf1", 0), 0u);
@@ -133,7 +133,7 @@ TEST_F(AgendaDocumentsTest, FooterAndLinkOnEveryPageOfALongAgenda) {
   meeting.thisAnswers[1] = longAnswer;
   StoreMeeting(data.path(), meeting);
 
-  ASSERT_EQ(Export("pdf", "Long.pdf").outcome, TAgendaOutcome::Written);
+  ASSERT_EQ(Export("pdf", "Long.pdf").outcome, AgendaOutcome::kWritten);
   const fs::path pdf = output / "Long.pdf";
   const std::string info = RunCommand("pdfinfo " + Quoted(pdf));
   std::smatch pagesMatch;
@@ -154,7 +154,7 @@ TEST_F(AgendaDocumentsTest, FooterAndLinkOnEveryPageOfALongAgenda) {
     ASSERT_NE(at, std::string::npos) << line;
   }
 
-  ASSERT_EQ(Export("rtf", "Long.rtf").outcome, TAgendaOutcome::Written);
+  ASSERT_EQ(Export("rtf", "Long.rtf").outcome, AgendaOutcome::kWritten);
   const std::string rtfText = ConvertRtf(output / "Long.rtf", "txt");
   at = 0;
   for (int i = 1; i <= 150; ++i) {
@@ -171,14 +171,14 @@ TEST_F(AgendaDocumentsTest, FilesOfTheSmallMeetingByteForByte) {
   store.LoadQuestions();
   for (const char* extension : {"pdf", "rtf"}) {
     const std::string name = std::string("small_meeting.") + extension;
-    const TAgendaResult result = ExportAgenda(
-        extension, TAgendaSources{store, settingsFile, userSettings},
-        [&](const TSaveFileRequest&) { return std::optional<std::string>((output / name).string()); },
+    const AgendaResult result = ExportAgenda(
+        extension, AgendaSources{store, settingsFile, userSettings},
+        [&](const SaveFileRequest&) { return std::optional<std::string>((output / name).string()); },
         [&](engine::TgtCustomDocumentEngine& e) {
           e.SetClock(std::make_shared<engine::TFixedClock>(FixedMoment()));
           if (auto* pdf = dynamic_cast<pdf::TgtPDFEngine*>(&e)) pdf->Compression().Enabled = false;
         });
-    ASSERT_EQ(result.outcome, TAgendaOutcome::Written) << result.errorDetail;
+    ASSERT_EQ(result.outcome, AgendaOutcome::kWritten) << result.errorDetail;
     ExpectMatchesGolden(name, ReadBytes(output / name));
   }
 }
@@ -232,7 +232,7 @@ TEST_F(AgendaDocumentsTest, EveryScriptReadsBackExactlyFromPdfAndLibreOffice) {
       "\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e\xe7\x9a\x84\xe4\xbc\x9a\xe8\xae\xae"};
   for (const auto& sample : samples) expected.push_back(withoutUndefined(sample.utf8));
 
-  ASSERT_EQ(Export("pdf", "Scripts.pdf").outcome, TAgendaOutcome::Written);
+  ASSERT_EQ(Export("pdf", "Scripts.pdf").outcome, AgendaOutcome::kWritten);
   const fs::path pdf = output / "Scripts.pdf";
   int status = 0;
   const std::string check = RunCommand("qpdf --check " + Quoted(pdf) + " 2>&1", &status);
@@ -273,7 +273,7 @@ TEST_F(AgendaDocumentsTest, EveryScriptReadsBackExactlyFromPdfAndLibreOffice) {
     EXPECT_TRUE(std::regex_search(row, std::regex("Identity-H +yes +yes +yes"))) << row;
   }
 
-  ASSERT_EQ(Export("rtf", "Scripts.rtf").outcome, TAgendaOutcome::Written);
+  ASSERT_EQ(Export("rtf", "Scripts.rtf").outcome, AgendaOutcome::kWritten);
   const std::string rtfText = ConvertRtf(output / "Scripts.rtf", "txt");
   for (const std::string& line : expected)
     EXPECT_NE(rtfText.find(line + "\n"), std::string::npos) << line << "\n" << rtfText;
@@ -282,8 +282,8 @@ TEST_F(AgendaDocumentsTest, EveryScriptReadsBackExactlyFromPdfAndLibreOffice) {
 TEST_F(AgendaDocumentsTest, OutputThatCannotBeCreatedFails) {
   StoreMeeting(data.path(), SmallMeeting());
   for (const char* extension : {"pdf", "rtf"}) {
-    const TAgendaResult result = Export(extension, "no-such-folder/Agenda");
-    EXPECT_EQ(result.outcome, TAgendaOutcome::Failed) << extension;
+    const AgendaResult result = Export(extension, "no-such-folder/Agenda");
+    EXPECT_EQ(result.outcome, AgendaOutcome::kFailed) << extension;
     EXPECT_FALSE(fs::exists(output / "no-such-folder")) << extension;
   }
 }
@@ -298,8 +298,8 @@ TEST_F(AgendaDocumentsTest, EarlierAgendaSurvivesAnExportThatFailsMidway) {
     const fs::path earlier = output / (std::string("Agenda.") + extension);
     const std::string bytes = std::string("earlier agenda\0\r\n", 17) + extension;
     WriteBytes(earlier, bytes);
-    const TAgendaResult result = Export(extension, "Agenda");
-    EXPECT_EQ(result.outcome, TAgendaOutcome::Failed) << extension;
+    const AgendaResult result = Export(extension, "Agenda");
+    EXPECT_EQ(result.outcome, AgendaOutcome::kFailed) << extension;
     EXPECT_EQ(ReadBytes(earlier), bytes) << extension;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(output.path()))

@@ -22,11 +22,11 @@ class AgendaHistoryToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StoreMeeting(data.path(), SmallMeeting());
-    TAnswerStore store(data.path());
+    AnswerStore store(data.path());
     store.LoadQuestions();
-    const TSettingsFile settings(data.path());
-    const THistoryStore history(data.path());
-    const auto record = [&](THistoryDate date, const std::string& first, const std::string& second) {
+    const SettingsFile settings(data.path());
+    const HistoryStore history(data.path());
+    const auto record = [&](HistoryDate date, const std::string& first, const std::string& second) {
       WriteBytes(data / "answer1_this.txt", first);
       WriteBytes(data / "answer2_this.txt", second);
       history.RecordMeeting(store, settings, date);

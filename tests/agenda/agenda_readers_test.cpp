@@ -23,18 +23,18 @@ class AgendaReadersTest : public ::testing::Test {
   // Exports the meeting stored in `folder` (the data folder by default) at the fixed moment
   // into the output folder as `name`.
   fs::path Export(std::string_view extension, const std::string& name, const fs::path& folder = {}) {
-    TAnswerStore store(folder.empty() ? data.path() : folder);
-    TSettingsFile settingsFile(folder.empty() ? data.path() : folder);
-    TUserSettings userSettings;
+    AnswerStore store(folder.empty() ? data.path() : folder);
+    SettingsFile settingsFile(folder.empty() ? data.path() : folder);
+    UserSettings userSettings;
     store.LoadQuestions();
-    const TAgendaResult result = ExportAgenda(
-        extension, TAgendaSources{store, settingsFile, userSettings},
-        [&](const TSaveFileRequest&) { return std::optional<std::string>((output / name).string()); },
+    const AgendaResult result = ExportAgenda(
+        extension, AgendaSources{store, settingsFile, userSettings},
+        [&](const SaveFileRequest&) { return std::optional<std::string>((output / name).string()); },
         [&](engine::TgtCustomDocumentEngine& e) {
           e.SetClock(std::make_shared<engine::TFixedClock>(FixedMoment()));
           e.SetLauncher(std::make_shared<TNoLauncher>());
         });
-    EXPECT_EQ(result.outcome, TAgendaOutcome::Written) << result.errorDetail;
+    EXPECT_EQ(result.outcome, AgendaOutcome::kWritten) << result.errorDetail;
     return result.path;
   }
 

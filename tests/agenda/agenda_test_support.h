@@ -101,7 +101,7 @@ inline void StoreMeeting(const fs::path& dir, const TMeeting& meeting) {
   for (const auto& [n, bytes] : meeting.lastAnswers) {
     WriteBytes(dir / ("answer" + std::to_string(n) + "_last.txt"), bytes);
   }
-  TSettingsFile settings(dir);
+  SettingsFile settings(dir);
   settings.CreateDefaultSettings();
   settings.SaveUserDetails(meeting.details);
 }

@@ -23,19 +23,19 @@ TMeeting MarkupMeeting() {
   return m;
 }
 
-TAgendaContent ContentOf(const TMeeting& meeting, const fs::path& dir) {
+AgendaContent ContentOf(const TMeeting& meeting, const fs::path& dir) {
   StoreMeeting(dir, meeting);
-  TAnswerStore store(dir);
+  AnswerStore store(dir);
   store.LoadQuestions();
-  TSettingsFile settingsFile(dir);
-  TUserSettings userSettings;
+  SettingsFile settingsFile(dir);
+  UserSettings userSettings;
   settingsFile.LoadUserSettings(userSettings);
   return CurrentMeetingContent({store, settingsFile, userSettings})(FixedMoment(), engine::TFormatSettings{});
 }
 
 TEST(AgendaText, ContentModelHoldsWhatThePdfShows) {
   TempFolder data;
-  const TAgendaContent content = ContentOf(SmallMeeting(), data.path());
+  const AgendaContent content = ContentOf(SmallMeeting(), data.path());
   EXPECT_EQ(content.preparedBy, "Prepared By: Zo\xC3\xAB Example");
   EXPECT_EQ(content.jobAndCompany, "Team Leader, Harbour Freight Ltd");
   EXPECT_EQ(content.date, "Date: 05/03/2026");

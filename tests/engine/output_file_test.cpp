@@ -18,7 +18,6 @@
 
 #include "codec/cp1252.h"
 #include "engine/errors.h"
-#include "engine/output_file.h"
 #include "tests/engine/support/recording_engine.h"
 
 namespace duetto::engine {
@@ -106,7 +105,7 @@ class AtomicOutput : public ::testing::Test {
       // The stream only knew that a write failed; the error says why and where.
       const std::string details = "\"" + (dir / "agenda.rec").string() + "\": File too large";
       std::exit(engine.EngineStatus() == esFailed && std::string(e.what()) == kCreateErrorText &&
-                        e.Details() == details
+                        e.details() == details
                     ? 0
                     : 2);
     }
@@ -212,7 +211,7 @@ TEST_F(AtomicOutput, OutputThatCannotBeCreatedRaisesTheCreateError) {
       ADD_FAILURE() << "no error";
     } catch (const EFileCreateError& e) {
       EXPECT_STREQ(e.what(), kCreateErrorText);  // the fixed text, and the cause after it
-      EXPECT_EQ(e.Details(), "\"" + (dir / name).string() + ".rec\": " + cause);
+      EXPECT_EQ(e.details(), "\"" + (dir / name).string() + ".rec\": " + cause);
     }
     EXPECT_EQ(engine.EngineStatus(), esFailed);
     EXPECT_FALSE(engine.DocumentActive());
@@ -231,30 +230,6 @@ TEST_F(AtomicOutput, SymbolicLinkStaysALinkToTheReplacedFile) {
   EXPECT_EQ(ReadBytes(dir / "agenda.rec"), "head;tail");
   EXPECT_EQ(Listing(dir), (std::set<std::string>{"agenda.rec", "link.rec"}));
   EXPECT_EQ(engine.OutputFiles(), std::vector<std::string>{(dir / "link.rec").string()});
-}
-
-TEST_F(AtomicOutput, StreamsFailOnceTheFileIsDiscardedOrCommitted) {
-  TAtomicOutputFile file(dir / "agenda.rec");
-  auto first = file.OpenStream();
-  auto second = file.OpenStream();
-  *first << "a";
-  *second << "b";
-  first.reset();  // the buffer outlives the stream
-  file.Commit();
-  EXPECT_EQ(ReadBytes(dir / "agenda.rec"), "ab");
-  *second << "late" << std::flush;
-  EXPECT_FALSE(*second);
-  EXPECT_THROW(file.Commit(), std::system_error);
-
-  TAtomicOutputFile dropped(dir / "agenda.rec");
-  auto stream = dropped.OpenStream();
-  *stream << "never" << std::flush;
-  EXPECT_TRUE(fs::exists(dropped.TemporaryName()));
-  dropped.Discard();
-  *stream << "more" << std::flush;
-  EXPECT_FALSE(*stream);
-  EXPECT_EQ(ReadBytes(dir / "agenda.rec"), "ab");
-  EXPECT_EQ(Listing(dir), std::set<std::string>{"agenda.rec"});
 }
 
 }  // namespace

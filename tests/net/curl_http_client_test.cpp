@@ -24,18 +24,18 @@ static_assert(!std::is_copy_constructible_v<detail::CurlHeaderList> &&
 
 constexpr const char* kVersionPath = "/tools/velmora_version.txt";
 
-HttpFailure failureOf(IHttpClient& client, const std::string& url) {
+HttpFailure failureOf(HttpClient& client, const std::string& url) {
   try {
     client.get(url, updateCheckHeaders());
-  } catch (const EHttpError& error) {
+  } catch (const HttpError& error) {
     return error.failure();
   }
   ADD_FAILURE() << "no error for " << url;
-  return HttpFailure::fhTransferFailed;
+  return HttpFailure::kTransferFailed;
 }
 
 TEST(CurlHttpClient, DefaultLimitsBoundEveryRequest) {
-  const CurlClientLimits limits = TCurlHttpClient().limits();
+  const CurlClientLimits limits = CurlHttpClient().limits();
   EXPECT_EQ(limits.connectTimeout, std::chrono::seconds(10));
   EXPECT_EQ(limits.overallTimeout, std::chrono::seconds(30));
   EXPECT_EQ(limits.maxBodyBytes, 64u * 1024u);
@@ -59,7 +59,7 @@ TEST(CurlHttpClient, ReturnsStatusAndBodyAsServed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestHttpServer server(c.served);
-    TCurlHttpClient client;
+    CurlHttpClient client;
     const HttpResponse response = client.get(server.baseUrl() + kVersionPath, updateCheckHeaders());
     EXPECT_EQ(response.status, c.served.status);
     EXPECT_EQ(response.body, c.served.body);
@@ -69,7 +69,7 @@ TEST(CurlHttpClient, ReturnsStatusAndBodyAsServed) {
 
 TEST(CurlHttpClient, SendsOneGetWithTheUpdateCheckHeaders) {
   TestHttpServer server;
-  TCurlHttpClient client;
+  CurlHttpClient client;
   client.get(server.baseUrl() + kVersionPath, updateCheckHeaders());
 
   const auto requests = server.requests();
@@ -109,36 +109,36 @@ TEST(CurlHttpClient, BodyLimitIsInclusiveWithOrWithoutContentLength) {
     served.body.assign(c.bodyBytes, 'v');
     served.chunked = c.chunked;
     TestHttpServer server(served);
-    TCurlHttpClient client;
+    CurlHttpClient client;
     if (c.accepted) {
       EXPECT_EQ(client.get(server.baseUrl() + kVersionPath, updateCheckHeaders()).body.size(), c.bodyBytes);
     } else {
-      EXPECT_EQ(failureOf(client, server.baseUrl() + kVersionPath), HttpFailure::fhBodyTooLarge);
+      EXPECT_EQ(failureOf(client, server.baseUrl() + kVersionPath), HttpFailure::kBodyTooLarge);
     }
   }
 }
 
 TEST(CurlHttpClient, RefusedConnectionIsAConnectFailure) {
   RefusingPort port;
-  TCurlHttpClient client;
-  EXPECT_EQ(failureOf(client, port.baseUrl() + kVersionPath), HttpFailure::fhConnectFailed);
+  CurlHttpClient client;
+  EXPECT_EQ(failureOf(client, port.baseUrl() + kVersionPath), HttpFailure::kConnectFailed);
 }
 
 TEST(CurlHttpClient, SilentServerEndsInTimeOut) {
   TestHttpResponse silent;
   silent.neverAnswer = true;
   TestHttpServer server(silent);
-  TCurlHttpClient client(
+  CurlHttpClient client(
       {.connectTimeout = std::chrono::milliseconds(200), .overallTimeout = std::chrono::milliseconds(300)});
-  EXPECT_EQ(failureOf(client, server.baseUrl() + kVersionPath), HttpFailure::fhTimedOut);
+  EXPECT_EQ(failureOf(client, server.baseUrl() + kVersionPath), HttpFailure::kTimedOut);
   EXPECT_EQ(server.requests().size(), 1u);  // the request did reach the server
 }
 
 TEST(CurlHttpClient, OnlyHttpAndHttpsAreSpoken) {
-  TCurlHttpClient client;
+  CurlHttpClient client;
   for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "127.0.0.1/tools", ""}) {
     SCOPED_TRACE(url);
-    EXPECT_EQ(failureOf(client, url), HttpFailure::fhBadUrl);
+    EXPECT_EQ(failureOf(client, url), HttpFailure::kBadUrl);
   }
 }
 
@@ -157,14 +157,14 @@ TEST(CurlHttpClient, FollowsRedirectsWithinTheSchemeAndUpgradesToHttpsOfTheSameH
     if (request.target == "/to-ftp") return to("ftp://127.0.0.1/x");
     return TestHttpResponse{200, "OK", {}, "target reached"};
   });
-  TCurlHttpClient client;
+  CurlHttpClient client;
   const HttpResponse moved = client.get(server.baseUrl() + "/moved", updateCheckHeaders());
   EXPECT_EQ(moved.status, 200);
   EXPECT_EQ(moved.body, "target reached");
-  EXPECT_EQ(failureOf(client, server.baseUrl() + "/to-https"), HttpFailure::fhConnectFailed);
+  EXPECT_EQ(failureOf(client, server.baseUrl() + "/to-https"), HttpFailure::kConnectFailed);
   for (const char* refused : {"/to-file", "/to-https-elsewhere", "/to-ftp"}) {
     SCOPED_TRACE(refused);
-    EXPECT_EQ(failureOf(client, server.baseUrl() + refused), HttpFailure::fhRedirectRefused);
+    EXPECT_EQ(failureOf(client, server.baseUrl() + refused), HttpFailure::kRedirectRefused);
   }
 }
 
@@ -198,12 +198,12 @@ TEST(CurlHttpClient, GarbageInsteadOfAStatusLineIsNotHttp) {
     TestHttpResponse served;
     served.raw = garbage;
     TestHttpServer server(served);
-    TCurlHttpClient client;
+    CurlHttpClient client;
     try {
       client.get(server.baseUrl() + kVersionPath, updateCheckHeaders());
       ADD_FAILURE() << "no error";
-    } catch (const EHttpError& error) {
-      EXPECT_EQ(error.failure(), HttpFailure::fhNotHttp);
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.failure(), HttpFailure::kNotHttp);
       EXPECT_STREQ(error.what(), "The server's answer is not an HTTP response");
     }
   }
@@ -215,8 +215,8 @@ TEST(CurlHttpClient, CancelEndsAWaitingRequest) {
   TestHttpResponse silent;
   silent.neverAnswer = true;
   TestHttpServer server(silent);
-  TCurlHttpClient client;  // the usual 10 s / 30 s limits
-  TCancelFlag cancel{false};
+  CurlHttpClient client;  // the usual 10 s / 30 s limits
+  CancelFlag cancel{false};
   std::thread canceller([&] {
     while (server.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     cancel = true;
@@ -224,8 +224,8 @@ TEST(CurlHttpClient, CancelEndsAWaitingRequest) {
   try {
     client.get(server.baseUrl() + kVersionPath, updateCheckHeaders(), &cancel);
     ADD_FAILURE() << "no error";
-  } catch (const EHttpError& error) {
-    EXPECT_EQ(error.failure(), HttpFailure::fhCancelled);
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.failure(), HttpFailure::kCancelled);
   }
   canceller.join();
 }

@@ -2,7 +2,7 @@
 // the build line from a file's modification time, with and without the time of day.
 #include "app/core/about_info.h"
 #include "config/build_config.h"
-#include "tests/outward/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(AboutInfo, LegalNoticeShowsTheYearRangeOnlyAfterTheFirstYear) {
 
 TEST(AboutInfo, TextsFixedAtCreationComeFromVersionAddressAndClock) {
   const engine::TFixedClock clock(at(2031, 6, 1, 9, 0, 0));
-  const TAboutTexts texts = aboutTexts("1.2.3.4", "http://www.velmora.example", clock);
+  const AboutTexts texts = aboutTexts("1.2.3.4", "http://www.velmora.example", clock);
   EXPECT_EQ(texts.appName, "Duetto Meetings");
   EXPECT_EQ(texts.version, "Version 1.2.3.4");
   EXPECT_EQ(texts.webAddress, "http://www.velmora.example");
@@ -78,7 +78,7 @@ TEST(AboutInfo, BuildLineLeavesOutTheTimeOnlyAtMidnight) {
   }
 }
 
-class FileTimeTest : public outward::test::TempFolderTest {
+class FileTimeTest : public duetto::test::TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();

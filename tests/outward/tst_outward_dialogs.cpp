@@ -61,14 +61,14 @@ class RecordingDialogs final : public IDialogs {
 };
 
 // Serves one canned answer (or throws) and notes the cursor shown while it "waits".
-class FakeHttpClient final : public net::IHttpClient {
+class FakeHttpClient final : public net::HttpClient {
  public:
   std::optional<net::HttpResponse> response;  // none: the transfer fails
   std::optional<Qt::CursorShape> cursorDuringRequest;
   net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&,
-                        const net::TCancelFlag*) override {
+                        const net::CancelFlag*) override {
     if (const QCursor* cursor = QGuiApplication::overrideCursor()) cursorDuringRequest = cursor->shape();
-    if (!response) throw net::EHttpError(net::HttpFailure::fhConnectFailed, "refused");
+    if (!response) throw net::HttpError(net::HttpFailure::kConnectFailed, "refused");
     return *response;
   }
 };
@@ -292,7 +292,7 @@ class TestOutwardDialogs : public QObject {
     }
     setModificationTime(program, static_cast<time_t>(modified));
     const engine::TFixedClock clock(engine::TLocalDateTime{2026, 1, 2, 10, 0, 0, 0, 5, 0});
-    const workbook::TAboutTexts texts = workbook::aboutTexts("1.0.0.1", "http://www.maker.test", clock);
+    const workbook::AboutTexts texts = workbook::aboutTexts("1.0.0.1", "http://www.maker.test", clock);
     RecordingLauncher launcher;
     TAboutBox box(texts, program.toStdString(), engine::TFormatSettings{}, launcher);
 

@@ -3,7 +3,7 @@
 #include "app/core/update_check.h"
 #include "net/curl_http_client.h"
 #include "tests/net/support/http_test_server.h"
-#include "tests/outward/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ using ::testing::IsEmpty;
 
 constexpr const char* kProgramVersion = "1.0.0.1";
 
-class UpdateCheckTest : public outward::test::TempFolderTest {};
+class UpdateCheckTest : public duetto::test::TempFolderTest {};
 
 TEST_F(UpdateCheckTest, ShowsBothVersionLinesFromTheServedFile) {
   struct Case {
@@ -63,9 +63,9 @@ TEST_F(UpdateCheckTest, ShowsBothVersionLinesFromTheServedFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestHttpServer server(c.served);
-    net::TCurlHttpClient client;
-    const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
-    EXPECT_EQ(result.status, TUpdateCheckStatus::ucShowVersions) << result.failure;
+    net::CurlHttpClient client;
+    const UpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
+    EXPECT_EQ(result.status, UpdateCheckStatus::kShowVersions) << result.failure;
     EXPECT_EQ(result.nowVersion, "Your Version: 1.0.0.1");
     EXPECT_EQ(result.curVersion, c.expectedCurVersion);
     EXPECT_THAT(entries(), IsEmpty());
@@ -74,7 +74,7 @@ TEST_F(UpdateCheckTest, ShowsBothVersionLinesFromTheServedFile) {
 
 TEST_F(UpdateCheckTest, SendsOneGetOfTheVersionFileWithTheUpdateHeaders) {
   TestHttpServer server(TestHttpResponse{200, "OK", {}, "[DuettoMeetings]\r\nCurrentVersion=1"});
-  net::TCurlHttpClient client;
+  net::CurlHttpClient client;
   RunUpdateCheck(client, server.baseUrl() + "/", dir, kProgramVersion);  // trailing slash allowed
 
   const auto requests = server.requests();
@@ -87,9 +87,9 @@ TEST_F(UpdateCheckTest, SendsOneGetOfTheVersionFileWithTheUpdateHeaders) {
 
 TEST_F(UpdateCheckTest, EmptyBodyShowsNothingAndLeavesNoTempFile) {
   TestHttpServer server(TestHttpResponse{200, "OK", {}, ""});
-  net::TCurlHttpClient client;
-  const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
-  EXPECT_EQ(result.status, TUpdateCheckStatus::ucNothing);
+  net::CurlHttpClient client;
+  const UpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
+  EXPECT_EQ(result.status, UpdateCheckStatus::kNothing);
   EXPECT_THAT(result.nowVersion, IsEmpty());
   EXPECT_THAT(result.curVersion, IsEmpty());
   EXPECT_THAT(entries(), IsEmpty());
@@ -115,9 +115,9 @@ TEST_F(UpdateCheckTest, EveryServerFailureEndsInTheWarning) {
     TestHttpServer server(c.served);
     net::CurlClientLimits limits;
     limits.overallTimeout = c.overallTimeout;
-    net::TCurlHttpClient client(limits);
-    const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
-    EXPECT_EQ(result.status, TUpdateCheckStatus::ucFailed);
+    net::CurlHttpClient client(limits);
+    const UpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
+    EXPECT_EQ(result.status, UpdateCheckStatus::kFailed);
     EXPECT_THAT(result.failure, ::testing::Not(IsEmpty()));
     EXPECT_THAT(result.curVersion, IsEmpty());
     EXPECT_THAT(entries(), IsEmpty());
@@ -126,26 +126,26 @@ TEST_F(UpdateCheckTest, EveryServerFailureEndsInTheWarning) {
 
 TEST_F(UpdateCheckTest, RefusedConnectionEndsInTheWarning) {
   RefusingPort refusing;
-  net::TCurlHttpClient client;
-  const TUpdateCheckResult result = RunUpdateCheck(client, refusing.baseUrl(), dir, kProgramVersion);
-  EXPECT_EQ(result.status, TUpdateCheckStatus::ucFailed);
+  net::CurlHttpClient client;
+  const UpdateCheckResult result = RunUpdateCheck(client, refusing.baseUrl(), dir, kProgramVersion);
+  EXPECT_EQ(result.status, UpdateCheckStatus::kFailed);
   EXPECT_THAT(entries(), IsEmpty());
 }
 
 TEST_F(UpdateCheckTest, TempFileThatCannotBeWrittenEndsInTheWarning) {
   TestHttpServer server(TestHttpResponse{200, "OK", {}, "[DuettoMeetings]\r\nCurrentVersion=1"});
-  net::TCurlHttpClient client;
-  const TUpdateCheckResult result =
+  net::CurlHttpClient client;
+  const UpdateCheckResult result =
       RunUpdateCheck(client, server.baseUrl(), dir / "no such folder", kProgramVersion);
-  EXPECT_EQ(result.status, TUpdateCheckStatus::ucFailed);
+  EXPECT_EQ(result.status, UpdateCheckStatus::kFailed);
   EXPECT_THAT(entries(), IsEmpty());
 }
 
 TEST_F(UpdateCheckTest, StaleTempFileIsReplacedNotRead) {
   std::ofstream(dir / "temp.111", std::ios::binary) << "[DuettoMeetings]\r\nCurrentVersion=stale\r\n";
   TestHttpServer server(TestHttpResponse{200, "OK", {}, "[DuettoMeetings]\r\nCurrentVersion=fresh"});
-  net::TCurlHttpClient client;
-  const TUpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
+  net::CurlHttpClient client;
+  const UpdateCheckResult result = RunUpdateCheck(client, server.baseUrl(), dir, kProgramVersion);
   EXPECT_EQ(result.curVersion, "Currently Available Version: fresh");
   EXPECT_THAT(entries(), IsEmpty());
 }

@@ -11,26 +11,26 @@ namespace duetto::workbook {
 namespace {
 
 TEST(WebLinks, EachCommandLeadsToItsPage) {
-  const TWebAddresses sites{"http://maker.test", "https://reader.test/"};
+  const WebAddresses sites{"http://maker.test", "https://reader.test/"};
   struct Case {
-    TWebLink link;
+    WebLink link;
     const char* expected;
   };
   const Case cases[] = {
-      {TWebLink::wlHomePage, "http://maker.test/"},
-      {TWebLink::wlFaq, "http://maker.test/faq.php"},
-      {TWebLink::wlTechnicalSupport, "http://maker.test/faq.php"},
-      {TWebLink::wlDownloadReader, "https://reader.test/reader"},
-      {TWebLink::wlDownloadPage, "http://maker.test/tools/purchase.html"},
+      {WebLink::kHomePage, "http://maker.test/"},
+      {WebLink::kFaq, "http://maker.test/faq.php"},
+      {WebLink::kTechnicalSupport, "http://maker.test/faq.php"},
+      {WebLink::kDownloadReader, "https://reader.test/reader"},
+      {WebLink::kDownloadPage, "http://maker.test/tools/purchase.html"},
   };
-  std::set<TWebLink> tested;
+  std::set<WebLink> tested;
   for (const Case& c : cases) {
     EXPECT_EQ(webLinkUrl(c.link, sites), c.expected);
     tested.insert(c.link);
   }
   EXPECT_EQ(tested.size(), webLinks().size());  // every row of the table is covered above
-  EXPECT_EQ(webLinkUrl(TWebLink::wlHomePage), std::string(config::kWebAddress) + "/");
-  EXPECT_EQ(webLinkUrl(TWebLink::wlDownloadReader), std::string(config::kReaderWebAddress) + "/reader");
+  EXPECT_EQ(webLinkUrl(WebLink::kHomePage), std::string(config::kWebAddress) + "/");
+  EXPECT_EQ(webLinkUrl(WebLink::kDownloadReader), std::string(config::kReaderWebAddress) + "/reader");
 }
 
 TEST(WebLinks, DocumentsLiveInTheProgramDirectory) {

@@ -149,7 +149,7 @@ class TestHistoryWindow : public QObject {
     dialogs.answers.push_back(true);
     actionOf(*window, "actNew")->trigger();  // keeps 2026-03-05; the adopted one is older
     QCOMPARE(dialogs.errors, QStringList());
-    QCOMPARE(duetto::workbook::THistoryStore(dir.path()).List().size(), size_t{2});
+    QCOMPARE(duetto::workbook::HistoryStore(dir.path()).List().size(), size_t{2});
 
     // Back on question 2, whose answer we will fill from the past.
     window->NextQuestion();
@@ -222,11 +222,11 @@ class TestHistoryWindow : public QObject {
     // Escape left the editor as it was.
     QCOMPARE(editor->toPlainText(), QStringLiteral("R\u00e9sum\u00e9 of the Leeds account"));
 
-    const duetto::workbook::TIniFile ini(dir.path() / "userSettings.ini");
+    const duetto::workbook::IniFile ini(dir.path() / "userSettings.ini");
     QCOMPARE(ini.ReadInteger("THistoryForm", "Width", 0), 640);
     QCOMPARE(ini.ReadInteger("THistoryForm", "Height", 0), 430);
-    const duetto::workbook::THistoryStore store(dir.path());
-    const duetto::workbook::TSettingsFile settings(dir.path());
+    const duetto::workbook::HistoryStore store(dir.path());
+    const duetto::workbook::SettingsFile settings(dir.path());
     const THistoryWindow again(store, settings, dialogs);
     QCOMPARE(again.size(), QSize(640, 430));
   }

@@ -36,29 +36,29 @@ using namespace duetto::ui::test;
 namespace {
 
 // Fails every request as a refused connection would.
-class RefusingHttpClient final : public net::IHttpClient {
+class RefusingHttpClient final : public net::HttpClient {
  public:
   int requests = 0;
   net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&,
-                        const net::TCancelFlag*) override {
+                        const net::CancelFlag*) override {
     ++requests;
-    throw net::EHttpError(net::HttpFailure::fhConnectFailed, "Connection refused");
+    throw net::HttpError(net::HttpFailure::kConnectFailed, "Connection refused");
   }
 };
 
 // Waits, as a silent server makes the request wait, until the request is cancelled (or a
 // long time has passed).
-class WaitingHttpClient final : public net::IHttpClient {
+class WaitingHttpClient final : public net::HttpClient {
  public:
   std::atomic<bool> sawCancel{false};
   net::HttpResponse get(const std::string&, const std::vector<net::HttpHeader>&,
-                        const net::TCancelFlag* cancel) override {
+                        const net::CancelFlag* cancel) override {
     for (int i = 0; i < 2000 && !(cancel && cancel->load()); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (cancel && cancel->load()) {
       sawCancel = true;
-      throw net::EHttpError(net::HttpFailure::fhCancelled, "The request was cancelled");
+      throw net::HttpError(net::HttpFailure::kCancelled, "The request was cancelled");
     }
     return {200, "[DuettoMeetings]\r\nCurrentVersion=9\r\n"};
   }

@@ -22,8 +22,8 @@ using Strings = std::vector<std::string>;
 class AnswerStoreTest : public TempFolderTest {
  protected:
   // Start-up as the main window runs it (without the settings file).
-  TAnswerStore startUp() {
-    TAnswerStore store(dir);
+  AnswerStore startUp() {
+    AnswerStore store(dir);
     store.CreateDefaultQuestions();
     store.LoadQuestions();
     store.CreateMissingAnswerFiles();
@@ -32,7 +32,7 @@ class AnswerStoreTest : public TempFolderTest {
 };
 
 TEST_F(AnswerStoreTest, FirstStartInEmptyFolderCreatesQuestionsAndEmptyThisFiles) {
-  TAnswerStore store = startUp();
+  AnswerStore store = startUp();
 
   test::expectMatchesGolden("questions.txt", read("questions.txt"));
   EXPECT_EQ(store.questionCount(), 10);
@@ -45,7 +45,7 @@ TEST_F(AnswerStoreTest, FirstStartInEmptyFolderCreatesQuestionsAndEmptyThisFiles
   }
   EXPECT_EQ(countEntries(), 11);  // questions.txt and ten this-files, nothing else
 
-  const TStoredAnswers first = store.LoadAnswers(1);
+  const StoredAnswers first = store.LoadAnswers(1);
   EXPECT_EQ(first.thisText, "");
   EXPECT_EQ(first.lastText, "");
   EXPECT_EQ(first.lastCaption, " There is no previous entry for this question");
@@ -53,7 +53,7 @@ TEST_F(AnswerStoreTest, FirstStartInEmptyFolderCreatesQuestionsAndEmptyThisFiles
 
 TEST_F(AnswerStoreTest, ExistingQuestionsFileIsLeftAloneEvenWhenEmpty) {
   write("questions.txt", "");
-  TAnswerStore store = startUp();
+  AnswerStore store = startUp();
   EXPECT_EQ(read("questions.txt"), "");
   EXPECT_EQ(store.questionCount(), 0);
   EXPECT_EQ(countEntries(), 1);
@@ -69,7 +69,7 @@ class LoadQuestionsTest : public AnswerStoreTest, public ::testing::WithParamInt
 
 TEST_P(LoadQuestionsTest, SplitsAtEveryKindOfLineBreak) {
   write("questions.txt", GetParam().bytes);
-  TAnswerStore store(dir);
+  AnswerStore store(dir);
   store.LoadQuestions();
   EXPECT_EQ(store.questionList(), GetParam().questions);
   EXPECT_EQ(store.questionCount(), static_cast<int>(GetParam().questions.size()));
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnswerStoreTest, UnreadableQuestionsFileGivesEmptyListSilently) {
-  TAnswerStore store(dir);
+  AnswerStore store(dir);
   write("questions.txt", "a\r\nb\r\n");
   store.LoadQuestions();
   ASSERT_EQ(store.questionCount(), 2);
@@ -129,7 +129,7 @@ class LoadAnswersCaptionTest : public AnswerStoreTest, public ::testing::WithPar
 
 TEST_P(LoadAnswersCaptionTest, CaptionFollowsTheLastTimeText) {
   if (GetParam().lastExists) write("answer1_last.txt", GetParam().lastBytes);
-  const TStoredAnswers answers = TAnswerStore(dir).LoadAnswers(1);
+  const StoredAnswers answers = AnswerStore(dir).LoadAnswers(1);
   EXPECT_EQ(answers.lastText, GetParam().lastText);
   EXPECT_EQ(answers.lastCaption, GetParam().caption);
 }
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AnswerStoreTest, LoadAnswersReadsEveryLineBreakAsNewlineAndDecodesWindows1252) {
   write("answer3_this.txt", "a\r\nb\rc\nd\x80");
-  const TStoredAnswers answers = TAnswerStore(dir).LoadAnswers(3);
+  const StoredAnswers answers = AnswerStore(dir).LoadAnswers(3);
   EXPECT_EQ(answers.thisText, "a\nb\nc\nd\xe2\x82\xac");
   EXPECT_EQ(answers.lastText, "");
 }
@@ -177,7 +177,7 @@ TEST(AnswerFileText, IsTheDecodedFileWithEveryLineBreakAsNewline) {
 }
 
 TEST_F(AnswerStoreTest, AnswerIsWrittenByteForByteWithCrLfAndReadBackUnchanged) {
-  const TAnswerStore store(dir);
+  const AnswerStore store(dir);
   const std::string typed = "\tIndented\n\n\nafter two blank lines\t\n  trailing  ";
   store.WriteAnswer(4, typed);
   EXPECT_EQ(read("answer4_this.txt"), "\tIndented\r\n\r\n\r\nafter two blank lines\t\r\n  trailing  ");
@@ -191,7 +191,7 @@ TEST_F(AnswerStoreTest, AnswerIsWrittenByteForByteWithCrLfAndReadBackUnchanged) 
 // as the UTF-8 byte-order mark and UTF-8; both read back exactly, in the answer files, the
 // question editor's text and the question list.
 TEST_F(AnswerStoreTest, TextInEveryScriptIsStoredInItsFormAndReadBackExactly) {
-  const TAnswerStore store(dir);
+  const AnswerStore store(dir);
   for (const duetto::test::TextSample& sample : duetto::test::textSamples()) {
     SCOPED_TRACE(sample.name);
     store.WriteAnswer(1, sample.utf8 + "\nsecond line");
@@ -202,7 +202,7 @@ TEST_F(AnswerStoreTest, TextInEveryScriptIsStoredInItsFormAndReadBackExactly) {
     std::string text;
     ASSERT_TRUE(store.ReadQuestionsText(text));
     EXPECT_EQ(text, "First\n" + sample.utf8);
-    TAnswerStore reloaded(dir);
+    AnswerStore reloaded(dir);
     reloaded.LoadQuestions();
     EXPECT_EQ(reloaded.questionList(), (Strings{"First", sample.utf8}));
   }
@@ -211,7 +211,7 @@ TEST_F(AnswerStoreTest, TextInEveryScriptIsStoredInItsFormAndReadBackExactly) {
 // One character outside Windows-1252 anywhere makes the whole file UTF-8; archiving moves the
 // file as it is, and last time's answer reads back in either form.
 TEST_F(AnswerStoreTest, OneCharacterOutsideWindows1252MakesTheWholeFileUtf8) {
-  TAnswerStore store = startUp();
+  AnswerStore store = startUp();
   store.WriteAnswer(1, "caf\xc3\xa9\n\xe7\x8e\x8b");
   EXPECT_EQ(read("answer1_this.txt"),
             "\xef\xbb\xbf"
@@ -228,14 +228,14 @@ TEST_F(AnswerStoreTest, OneCharacterOutsideWindows1252MakesTheWholeFileUtf8) {
 }
 
 TEST_F(AnswerStoreTest, FileNewArchivesThisMeetingsAnswers) {
-  TAnswerStore store = startUp();
+  AnswerStore store = startUp();
   store.WriteAnswer(1, "First answer");
   store.WriteAnswer(2, "Second\nanswer");
   write("answer3_last.txt", "two meetings ago");
   write("answer11_this.txt", "beyond the list");
   write("answer11_last.txt", "beyond the list too");
 
-  const TArchiveResult result = store.ArchiveMeeting();
+  const ArchiveResult result = store.ArchiveMeeting();
 
   EXPECT_TRUE(result.notArchived.empty());
   EXPECT_EQ(read("answer1_last.txt"), "First answer");
@@ -254,7 +254,7 @@ TEST_F(AnswerStoreTest, FileNewArchivesThisMeetingsAnswers) {
 }
 
 TEST_F(AnswerStoreTest, FileNewWithAMissingThisFileLeavesNoLastFile) {
-  TAnswerStore store = startUp();
+  AnswerStore store = startUp();
   write("answer5_last.txt", "old");
   fs::remove(file("answer5_this.txt"));
 
@@ -265,14 +265,14 @@ TEST_F(AnswerStoreTest, FileNewWithAMissingThisFileLeavesNoLastFile) {
 }
 
 TEST_F(AnswerStoreTest, FileNewKeepsAndReportsAnswersWhoseLastFileCannotBeDeleted) {
-  TAnswerStore store = startUp();
+  AnswerStore store = startUp();
   store.WriteAnswer(3, "Precious answer");
   store.WriteAnswer(4, "Archived answer");
   // A folder where the last-file should be can neither be deleted nor renamed onto.
   fs::create_directory(file("answer3_last.txt"));
   write("answer3_last.txt/inside", "x");
 
-  const TArchiveResult result = store.ArchiveMeeting();
+  const ArchiveResult result = store.ArchiveMeeting();
 
   EXPECT_EQ(result.notArchived, std::vector<int>{3});
   EXPECT_EQ(read("answer3_this.txt"), "Precious answer");
@@ -284,7 +284,7 @@ TEST_F(AnswerStoreTest, FileNewKeepsAndReportsAnswersWhoseLastFileCannotBeDelete
 }
 
 TEST_F(AnswerStoreTest, FileNewReportsAStaleLastFileEvenWithoutAThisFile) {
-  TAnswerStore store = startUp();
+  AnswerStore store = startUp();
   fs::remove(file("answer2_this.txt"));
   fs::create_directory(file("answer2_last.txt"));
   EXPECT_EQ(store.ArchiveMeeting().notArchived, std::vector<int>{2});
@@ -302,7 +302,7 @@ TEST(NotArchivedMessage, NamesEveryQuestionOnce) {
 }
 
 TEST_F(AnswerStoreTest, QuestionEditorTextRoundTripsExactly) {
-  const TAnswerStore store(dir);
+  const AnswerStore store(dir);
   std::string text = "stale";
   EXPECT_FALSE(store.ReadQuestionsText(text));
   EXPECT_EQ(text, "");
@@ -312,7 +312,7 @@ TEST_F(AnswerStoreTest, QuestionEditorTextRoundTripsExactly) {
   ASSERT_TRUE(store.ReadQuestionsText(text));
   EXPECT_EQ(text, "Third\n\n  First  \nLast without break");
 
-  TAnswerStore reloaded(dir);
+  AnswerStore reloaded(dir);
   reloaded.LoadQuestions();
   EXPECT_EQ(reloaded.questionList(), (Strings{"Third", "", "  First  ", "Last without break"}));
 

@@ -20,16 +20,16 @@
 namespace duetto::workbook::test {
 namespace {
 
-constexpr THistoryDate kDay{2026, 3, 5};
+constexpr HistoryDate kDay{2026, 3, 5};
 
 // A data folder with three questions, the settings file and the empty answer files.
 class HistoryFolderTest : public TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    store = TAnswerStore(dir);
-    settings = TSettingsFile(dir);
-    history = THistoryStore(dir);
+    store = AnswerStore(dir);
+    settings = SettingsFile(dir);
+    history = HistoryStore(dir);
     write("questions.txt", "1. First?\r\n2. Second?\r\n3. Third?\r\n");
     settings.CreateDefaultSettings();
     settings.SaveUserDetails({"Zo\xC3\xAB", "Lead", "Acme", "Bob"});
@@ -41,9 +41,9 @@ class HistoryFolderTest : public TempFolderTest {
     return readBytes(dir / "history" / folder / name);
   }
 
-  TAnswerStore store{fs::path()};
-  TSettingsFile settings{fs::path()};
-  THistoryStore history{fs::path()};
+  AnswerStore store{fs::path()};
+  SettingsFile settings{fs::path()};
+  HistoryStore history{fs::path()};
 };
 
 TEST_F(HistoryFolderTest, ThreeMeetingsOnOneDayKeepTheirExactBytes) {
@@ -52,7 +52,7 @@ TEST_F(HistoryFolderTest, ThreeMeetingsOnOneDayKeepTheirExactBytes) {
       {"Second meeting", "two\rlines", ""},
       {"", "", "third"},
   };
-  const std::string storedUser = TIniFile(settings.path()).ReadString("User", "userName", "");
+  const std::string storedUser = IniFile(settings.path()).ReadString("User", "userName", "");
   for (std::size_t m = 0; m < meetings.size(); ++m) {
     for (std::size_t q = 0; q < 3; ++q) write("answer" + std::to_string(q + 1) + "_this.txt", meetings[m][q]);
     const std::string name = history.RecordMeeting(store, settings, kDay);
@@ -66,10 +66,10 @@ TEST_F(HistoryFolderTest, ThreeMeetingsOnOneDayKeepTheirExactBytes) {
     for (std::size_t q = 0; q < 3; ++q) {
       EXPECT_EQ(historyFile(folder, "answer" + std::to_string(q + 1) + "_this.txt"), meetings[m][q]);
     }
-    const TIniFile ini(dir / "history" / folder / "meeting.ini");
+    const IniFile ini(dir / "history" / folder / "meeting.ini");
     EXPECT_EQ(ini.ReadString("Meeting", "date", ""), "2026-03-05");
     EXPECT_EQ(ini.ReadString("User", "userName", ""), storedUser);
-    const TPastMeeting past = history.Load(folder);
+    const PastMeeting past = history.Load(folder);
     EXPECT_EQ(past.details, (TUserDetails{"Zo\xC3\xAB", "Lead", "Acme", "Bob"}));
     EXPECT_EQ(past.questions, (std::vector<std::string>{"1. First?", "2. Second?", "3. Third?"}));
   }
@@ -90,7 +90,7 @@ TEST_F(HistoryFolderTest, FailedWriteLeavesNoTraceAndNothingIsReplaced) {
   try {
     history.RecordMeeting(store, settings, kDay);
     FAIL() << "no error";
-  } catch (const EHistoryWriteError& error) {
+  } catch (const HistoryWriteError& error) {
     EXPECT_NE(std::string(error.what()).find("Nothing was archived"), std::string::npos) << error.what();
   }
   EXPECT_EQ(read("history"), "a file where the folder should be");
@@ -152,13 +152,13 @@ TEST_F(HistoryFolderTest, DamagedAndForeignFoldersAreListedUnreadableAndLeftAlon
   fs::create_directories(file("history/.new-1-1"));  // a write that never finished
 
   std::vector<std::pair<std::string, bool>> listed;
-  for (const THistoryEntry& e : history.List()) listed.emplace_back(e.folderName, e.readable);
+  for (const HistoryEntry& e : history.List()) listed.emplace_back(e.folderName, e.readable);
   const std::vector<std::pair<std::string, bool>> expected{
       {"2026-01-15", true},  {"2026-01-08-2", true}, {"2026-01-08", true}, {"2026-01-22", false},
       {"2026-01-29", false}, {"2026-02-30", false},  {"photos", false}};
   EXPECT_EQ(listed, expected);
-  EXPECT_THROW(history.Load("photos"), EFileReadError);
-  EXPECT_EQ(THistoryIndex::Build(history).meetingCount(), 3u);
+  EXPECT_THROW(history.Load("photos"), FileReadError);
+  EXPECT_EQ(HistoryIndex::Build(history).meetingCount(), 3u);
   EXPECT_EQ(read("history/photos/cat.jpg"), "jpeg");
 
   EXPECT_EQ(history.Find("2026-01-08"), "2026-01-08");
@@ -194,13 +194,13 @@ TEST(SearchFold, FoldsCaseAndAccentsInEveryScript) {
   std::vector<std::uint32_t> origins;
   const std::string folded = foldForSearch("R\xC3\xA9sum\xC3\xA9!", &origins);
   EXPECT_EQ(folded, "resume!");
-  EXPECT_EQ(originalRange(origins, 1, 2), (TTextRange{1, 3}));
-  EXPECT_EQ(originalRange(origins, 0, 6), (TTextRange{0, 8}));
+  EXPECT_EQ(originalRange(origins, 1, 2), (TextRange{1, 3}));
+  EXPECT_EQ(originalRange(origins, 0, 6), (TextRange{0, 8}));
   EXPECT_EQ(searchWords("  Budget\tTRAINING budget "), (std::vector<std::string>{"budget", "training"}));
 }
 
 TEST_F(HistoryFolderTest, SearchFindsWordsAcrossMeetings) {
-  const auto record = [&](THistoryDate date, const std::string& a1, const std::string& a2) {
+  const auto record = [&](HistoryDate date, const std::string& a1, const std::string& a2) {
     write("answer1_this.txt", a1);
     write("answer2_this.txt", a2);
     write("answer3_this.txt", "");
@@ -209,7 +209,7 @@ TEST_F(HistoryFolderTest, SearchFindsWordsAcrossMeetings) {
   record({2025, 4, 10}, "Training budget for spring\r\nR\xE9sum\xE9 of the year", "Nothing");
   record({2025, 9, 2}, "No budget talk", "TRAINING in autumn\r\nbudget approved");
   record({2026, 1, 5}, "Plans", "Unrelated");
-  const THistoryIndex index = THistoryIndex::Build(history);
+  const HistoryIndex index = HistoryIndex::Build(history);
 
   struct Case {
     std::string query;
@@ -230,7 +230,7 @@ TEST_F(HistoryFolderTest, SearchFindsWordsAcrossMeetings) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> got;
-    for (const TSearchHit& hit : index.Search(c.query)) {
+    for (const SearchHit& hit : index.Search(c.query)) {
       got.push_back(hit.folderName + " " + std::to_string(hit.question) + " " + std::to_string(hit.line) +
                     ": " + hit.lineText);
     }
@@ -239,7 +239,7 @@ TEST_F(HistoryFolderTest, SearchFindsWordsAcrossMeetings) {
   // The marks cover the words as written.
   const auto hits = index.Search("budget train");
   ASSERT_FALSE(hits.empty());
-  const TSearchHit& spring = hits.back();
+  const SearchHit& spring = hits.back();
   ASSERT_EQ(spring.lineText, "Training budget for spring");
   ASSERT_EQ(spring.marks.size(), 2u);
   EXPECT_EQ(spring.lineText.substr(spring.marks[0].begin, spring.marks[0].end - spring.marks[0].begin),

@@ -1,4 +1,4 @@
-// TIniFile: reading with case-insensitive names, and writes that change only what they must.
+// IniFile: reading with case-insensitive names, and writes that change only what they must.
 
 #include "app/core/ini_file.h"
 
@@ -21,7 +21,7 @@ struct WriteCase {
 class IniWriteTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(IniWriteTest, ChangesOnlyWhatItMust) {
-  TIniFile ini = TIniFile::FromText(GetParam().before);
+  IniFile ini = IniFile::FromText(GetParam().before);
   ini.WriteString(GetParam().section, GetParam().key, GetParam().value);
   EXPECT_EQ(ini.Text(), GetParam().after);
 }
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniReadTest, NamesMatchInAnyCaseAndBlanksAroundAreIgnored) {
-  const TIniFile ini = TIniFile::FromText(
+  const IniFile ini = IniFile::FromText(
       "; comment=1\r\n[ User ]\r\n  UserName =  abc= \t\r\nempty=\r\nnot an entry\r\n"
       "[settings]\nconfirmSave=Yes\nconfirmSave=no\n[User]\nlineManager=second section\n");
   EXPECT_TRUE(ini.SectionExists("user"));
@@ -64,7 +64,7 @@ TEST(IniReadTest, NamesMatchInAnyCaseAndBlanksAroundAreIgnored) {
 }
 
 TEST(IniReadTest, IntegersFallBackToTheDefaultUnlessWhollyDecimal) {
-  const TIniFile ini = TIniFile::FromText(
+  const IniFile ini = IniFile::FromText(
       "[N]\r\na= 12 \r\nb=+3\r\nc=-4\r\nd=12a\r\ne=\r\nf=99999999999\r\ng=0x10\r\nh=+-5\r\n"
       "i=--5\r\nj=+\r\n");
   const std::vector<std::pair<const char*, int>> cases{{"a", 12}, {"b", 3}, {"c", -4},     {"d", 7},
@@ -76,12 +76,12 @@ TEST(IniReadTest, IntegersFallBackToTheDefaultUnlessWhollyDecimal) {
 class IniFileOnDiskTest : public test::TempFolderTest {};
 
 TEST_F(IniFileOnDiskTest, MissingFileReadsEmptyAndSaveWritesIt) {
-  TIniFile ini(file("userSettings.ini"));
+  IniFile ini(file("userSettings.ini"));
   EXPECT_EQ(ini.ReadString("Settings", "confirmSave", "yes"), "yes");
   ini.WriteInteger("TMainForm", "Color", 16777215);
   ini.Save();
   EXPECT_EQ(read("userSettings.ini"), "[TMainForm]\r\nColor=16777215\r\n");
-  EXPECT_EQ(TIniFile(file("userSettings.ini")).ReadInteger("tmainform", "color", 0), 16777215);
+  EXPECT_EQ(IniFile(file("userSettings.ini")).ReadInteger("tmainform", "color", 0), 16777215);
 }
 
 }  // namespace

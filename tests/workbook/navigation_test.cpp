@@ -8,8 +8,8 @@ namespace duetto::workbook {
 namespace {
 
 // StartSession: question 1, then UpdateNavigation.
-TQuestionNavigator startSession(int listSize) {
-  TQuestionNavigator nav;
+QuestionNavigator startSession(int listSize) {
+  QuestionNavigator nav;
   nav.SetQuestionList(listSize, listSize);
   nav.GoToFirst();
   nav.UpdateNavigation();
@@ -17,7 +17,7 @@ TQuestionNavigator startSession(int listSize) {
 }
 
 TEST(NavigationTest, WalksThroughTenQuestionsAndBack) {
-  TQuestionNavigator nav = startSession(10);
+  QuestionNavigator nav = startSession(10);
   EXPECT_EQ(nav.positionText(), " Question 1 of 10");
   EXPECT_TRUE(nav.nextEnabled());
   EXPECT_FALSE(nav.previousEnabled());
@@ -44,7 +44,7 @@ TEST(NavigationTest, WalksThroughTenQuestionsAndBack) {
 }
 
 TEST(NavigationTest, OneQuestionKeepsNextEnabledUntilItIsPressed) {
-  TQuestionNavigator nav = startSession(1);
+  QuestionNavigator nav = startSession(1);
   EXPECT_TRUE(nav.nextEnabled());
   EXPECT_FALSE(nav.previousEnabled());
   EXPECT_FALSE(nav.Next());
@@ -55,7 +55,7 @@ TEST(NavigationTest, OneQuestionKeepsNextEnabledUntilItIsPressed) {
 }
 
 TEST(NavigationTest, EmptyListShowsQuestionOneOfZeroAndNextGoesNowhere) {
-  TQuestionNavigator nav = startSession(0);
+  QuestionNavigator nav = startSession(0);
   EXPECT_EQ(nav.positionText(), " Question 1 of 0");
   EXPECT_EQ(nav.questionIndex(), -1);
   EXPECT_FALSE(nav.Next());
@@ -66,7 +66,7 @@ TEST(NavigationTest, EmptyListShowsQuestionOneOfZeroAndNextGoesNowhere) {
 }
 
 TEST(NavigationTest, ReloadedShorterListReturnsToQuestionOne) {
-  TQuestionNavigator nav = startSession(10);
+  QuestionNavigator nav = startSession(10);
   for (int i = 0; i < 9; ++i) nav.Next();
   nav.SetQuestionList(3, 3);  // after Edit Questions
   nav.GoToFirst();
@@ -79,7 +79,7 @@ TEST(NavigationTest, ReloadedShorterListReturnsToQuestionOne) {
 TEST(SaveAnswerStepsTest, AsksOnlyForImplicitSavesWithConfirmSaveChecked) {
   struct Case {
     bool modified, ask, confirm;
-    TSaveAnswerSteps steps;
+    SaveAnswerSteps steps;
   };
   const Case cases[] = {
       {false, true, true, {false, false, false}},  // unmodified: nothing but the panel
@@ -89,7 +89,7 @@ TEST(SaveAnswerStepsTest, AsksOnlyForImplicitSavesWithConfirmSaveChecked) {
       {true, false, true, {false, true, true}},  // File/Save never asks
   };
   for (const Case& c : cases) {
-    const TSaveAnswerSteps steps = saveAnswerSteps(c.modified, c.ask, c.confirm);
+    const SaveAnswerSteps steps = saveAnswerSteps(c.modified, c.ask, c.confirm);
     SCOPED_TRACE(testing::Message() << c.modified << c.ask << c.confirm);
     EXPECT_EQ(steps.askUser, c.steps.askUser);
     EXPECT_EQ(steps.write, c.steps.write);

@@ -20,7 +20,7 @@ using test::TempFolderTest;
 TEST(UserDataFolder, FollowsTheBaseDirectoryRules) {
   struct Case {
     const char* name;
-    TUserEnvironment environment;
+    UserEnvironment environment;
     const char* expected;  // nullptr: no folder can be found
   };
   const Case cases[] = {
@@ -43,7 +43,7 @@ TEST(UserDataFolder, FollowsTheBaseDirectoryRules) {
 
 class ProgramFoldersTest : public TempFolderTest {
  protected:
-  const TUserEnvironment environment{"/home/ann", ""};
+  const UserEnvironment environment{"/home/ann", ""};
   const fs::path userData{"/home/ann/.local/share/duetto-meetings"};
 };
 
@@ -55,7 +55,7 @@ TEST_F(ProgramFoldersTest, InstalledTreeKeepsDataOutOfThePrefix) {
   EXPECT_EQ(installedDocumentsFolder(bin), share);
   // Even a prefix the user may write (root, a staged install, a prefix at home) is not used.
   for (const bool writable : {false, true}) {
-    const TProgramFolders folders = locateProgramFolders(bin, environment, writable);
+    const ProgramFolders folders = locateProgramFolders(bin, environment, writable);
     EXPECT_TRUE(folders.installed);
     EXPECT_EQ(folders.documents, share);
     EXPECT_EQ(folders.data, userData);
@@ -82,7 +82,7 @@ TEST_F(ProgramFoldersTest, BuildTreeOrPortableCopyKeepsEverythingTogetherWhenWri
     SCOPED_TRACE(c.name);
     fs::create_directories(c.holdsHelp ? c.programDirectory / "help" : c.programDirectory);
     EXPECT_EQ(holdsProgramDocuments(c.programDirectory), c.holdsHelp);
-    const TProgramFolders folders = locateProgramFolders(c.programDirectory, environment, c.writable);
+    const ProgramFolders folders = locateProgramFolders(c.programDirectory, environment, c.writable);
     EXPECT_FALSE(folders.installed);
     EXPECT_EQ(folders.documents, c.programDirectory);
     EXPECT_EQ(folders.data, c.data);

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace duetto::workbook::test {
 
 namespace fs = std::filesystem;
@@ -24,18 +26,13 @@ inline void writeBytes(const fs::path& file, const std::string& bytes) {
   out << bytes;
 }
 
-// A folder of its own for each test, removed afterwards.
-class TempFolderTest : public ::testing::Test {
+// A folder of its own for each test, removed afterwards (also when a test left it read-only).
+class TempFolderTest : public duetto::test::TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "duetto-workbook-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
   void TearDown() override {
     std::error_code ec;
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir, ec);
+    duetto::test::TempFolderTest::TearDown();
   }
   fs::path file(const std::string& name) const { return dir / name; }
   std::string read(const std::string& name) const { return readBytes(dir / name); }
@@ -45,8 +42,6 @@ class TempFolderTest : public ::testing::Test {
   int countEntries() const {
     return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
-
-  fs::path dir;
 };
 
 // Compares `actual` with data/<name>. DUETTO_UPDATE_GOLDEN=1 rewrites the golden file; on a

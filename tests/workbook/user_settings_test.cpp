@@ -7,7 +7,7 @@
 
 #include "app/core/errors.h"
 #include "cipher/blowfish.h"
-#include "engine/errors.h"
+#include "fileio/file_error.h"
 #include "test_support.h"
 #include "tests/support/text_samples.h"
 
@@ -31,9 +31,9 @@ std::vector<std::string> splitCrLf(const std::string& text) {
 
 class SettingsFileTest : public test::TempFolderTest {
  protected:
-  TSettingsFile settings() const { return TSettingsFile(dir); }
-  TUserSettings load() const {
-    TUserSettings loaded;
+  SettingsFile settings() const { return SettingsFile(dir); }
+  UserSettings load() const {
+    UserSettings loaded;
     settings().LoadUserSettings(loaded);
     return loaded;
   }
@@ -42,12 +42,12 @@ class SettingsFileTest : public test::TempFolderTest {
 // A settings file that gives no details keeps the fixed text and says which file and why: its
 // folder cannot be looked into, or a value is damaged.
 TEST_F(SettingsFileTest, FailuresNameTheFileAndTheCause) {
-  const auto failure = [](const TSettingsFile& file) {
-    TUserSettings loaded;
+  const auto failure = [](const SettingsFile& file) {
+    UserSettings loaded;
     try {
       file.LoadUserSettings(loaded);
     } catch (const std::exception& error) {
-      return std::string(error.what()) + " | " + engine::ErrorDetails(error);
+      return std::string(error.what()) + " | " + fileio::errorDetails(error);
     }
     return std::string("loaded");
   };
@@ -55,7 +55,7 @@ TEST_F(SettingsFileTest, FailuresNameTheFileAndTheCause) {
 
   write("not a folder", "");
   const std::string inFile = (file("not a folder") / "userSettings.ini").string();
-  EXPECT_EQ(failure(TSettingsFile(file("not a folder"))),
+  EXPECT_EQ(failure(SettingsFile(file("not a folder"))),
             "Cannot open file \"" + inFile + "\". Not a directory | ");
 
   settings().CreateDefaultSettings();
@@ -87,7 +87,7 @@ TEST_F(SettingsFileTest, FirstStartWritesTheSevenDefaultLinesEnciphered) {
     EXPECT_EQ(value.size() % 4, 0u);
   }
 
-  const TUserSettings loaded = load();
+  const UserSettings loaded = load();
   EXPECT_EQ(loaded.details, kPlaceholders);
   EXPECT_EQ(loaded.confirmSave, "yes");
   EXPECT_TRUE(confirmSaveChecked(loaded));
@@ -107,7 +107,7 @@ TEST_F(SettingsFileTest, ConfirmSaveIsCheckedOnlyByExactlyLowerCaseYes) {
   };
   for (const auto& [text, checked] : cases) {
     write("userSettings.ini", text);
-    TUserSettings loaded;
+    UserSettings loaded;
     EXPECT_NO_THROW(settings().LoadUserSettings(loaded));  // no User section: empty details
     EXPECT_EQ(confirmSaveChecked(loaded), checked) << text;
   }
@@ -129,7 +129,7 @@ TEST_F(SettingsFileTest, MissingOrEmptyDetailsAreEmptyWithoutError) {
   };
   for (const auto& [text, expected] : cases) {
     write("userSettings.ini", text);
-    TUserSettings loaded;
+    UserSettings loaded;
     loaded.details = {"from before", "from before", "from before", "from before"};
     EXPECT_NO_THROW(settings().LoadUserSettings(loaded)) << text;
     EXPECT_EQ(loaded.details, expected) << text;
@@ -167,7 +167,7 @@ TEST_F(SettingsFileTest, DetailsBeforeTheFailingOneAreDecipheredTheRestKeepTheir
       text.substr(text.find("companyName=") + 12,
                   text.find("\r\n", text.find("companyName=")) - text.find("companyName=") - 12);
 
-  TUserSettings loaded;
+  UserSettings loaded;
   loaded.details.jobTitle = "from before";
   EXPECT_THROW(settings().LoadUserSettings(loaded), cipher::ECipherException);
   EXPECT_EQ(loaded.details.userName, "Demo User");
@@ -187,9 +187,9 @@ TEST_F(SettingsFileTest, EachDetailIsLoadedOnItsOwn) {
       text.replace(at, text.find("\r\n", at) - at, damaged);
       write("userSettings.ini", text);
 
-      TUserSettings loaded;
-      const TDetailsReading reading = settings().LoadEachUserDetail(loaded);
-      const TDetailFlags expected{key == "userName=", false, key == "companyName=", key == "lineManager="};
+      UserSettings loaded;
+      const DetailsReading reading = settings().LoadEachUserDetail(loaded);
+      const DetailFlags expected{key == "userName=", false, key == "companyName=", key == "lineManager="};
       EXPECT_EQ(reading.damaged, expected) << key << damaged;
       EXPECT_TRUE(reading.anyDamaged());
       EXPECT_EQ(reading.error, error) << key << damaged;
@@ -201,7 +201,7 @@ TEST_F(SettingsFileTest, EachDetailIsLoadedOnItsOwn) {
     }
   }
   write("userSettings.ini", defaults);
-  TUserSettings loaded;
+  UserSettings loaded;
   EXPECT_FALSE(settings().LoadEachUserDetail(loaded).anyDamaged());
   EXPECT_EQ(loaded.details, kPlaceholders);
 }
@@ -215,9 +215,9 @@ TEST_F(SettingsFileTest, SavingCanKeepStoredDetails) {
   const std::string after = read("userSettings.ini");
   EXPECT_EQ(after.rfind("[User]\r\nuserName=AAAA\r\ncompanyName=", 0), 0u) << after;
   EXPECT_EQ(after.find("lineManager="), std::string::npos) << after;
-  TUserSettings loaded;
-  const TDetailsReading reading = settings().LoadEachUserDetail(loaded);
-  EXPECT_EQ(reading.damaged, (TDetailFlags{true, false, false, false}));
+  UserSettings loaded;
+  const DetailsReading reading = settings().LoadEachUserDetail(loaded);
+  EXPECT_EQ(reading.damaged, (DetailFlags{true, false, false, false}));
   EXPECT_EQ(loaded.details, typed);
 }
 
@@ -234,7 +234,7 @@ TEST_F(SettingsFileTest, SavingDetailsAndOptionChangesOnlyTheirLines) {
   const std::string after = read("userSettings.ini");
   EXPECT_NE(after.find("[Settings]\r\nconfirmSave=no\r\n"), std::string::npos);
   EXPECT_EQ(after.substr(after.find("[TMainForm]")), placementBefore);
-  const TUserSettings loaded = load();
+  const UserSettings loaded = load();
   EXPECT_EQ(loaded.details.userName, typed.userName);  // Windows-1252 characters survive
   EXPECT_EQ(loaded.details.jobTitle, "");
   EXPECT_EQ(loaded.details.companyName, typed.companyName);
@@ -263,8 +263,8 @@ TEST_F(SettingsFileTest, DetailsInEveryScriptAreStoredInTheirFormAndReadBackExac
 TEST_F(SettingsFileTest, PlacementIsWrittenAsTheFiveKeysInOrder) {
   settings().CreateDefaultSettings();
   const std::string defaults = read("userSettings.ini");
-  TWindowPlacement placement;
-  placement.showState = TShowState::ssMaximized;
+  WindowPlacement placement;
+  placement.showState = ShowState::kMaximized;
   placement.normalRect = {100, 50, 700, 500};
   settings().SaveWindowPlacement(placement);
   EXPECT_EQ(read("userSettings.ini"),
@@ -272,7 +272,7 @@ TEST_F(SettingsFileTest, PlacementIsWrittenAsTheFiveKeysInOrder) {
                 "[TMainForm]\r\nFlags=0\r\nShowCmd=3\r\nNormalPos=100,50,700,500\r\n"
                 "PixelsPerInch=96\r\nColor=16777215\r\n");
 
-  placement.showState = TShowState::ssMinimized;
+  placement.showState = ShowState::kMinimized;
   placement.normalRect = {-8, -8, 1288, 1000};
   settings().SaveWindowPlacement(placement);  // replaced in place
   EXPECT_EQ(read("userSettings.ini"),
@@ -282,29 +282,29 @@ TEST_F(SettingsFileTest, PlacementIsWrittenAsTheFiveKeysInOrder) {
 }
 
 TEST_F(SettingsFileTest, PlacementWrittenAt96IsIgnoredAt120AndRestoredAt96) {
-  TWindowPlacement placement;
+  WindowPlacement placement;
   placement.normalRect = {100, 50, 700, 500};
   settings().SaveWindowPlacement(placement);
 
-  TCurrentWindow at120;
+  CurrentWindow at120;
   at120.pixelsPerInch = 120;
   EXPECT_FALSE(settings().RestoreWindowPlacement(at120).restore);
 
-  const TPlacementRestore plan = settings().RestoreWindowPlacement(TCurrentWindow{});
+  const PlacementRestore plan = settings().RestoreWindowPlacement(CurrentWindow{});
   EXPECT_TRUE(plan.restore);
   EXPECT_TRUE(plan.stopCentring);
   ASSERT_TRUE(plan.applyRect);
-  EXPECT_EQ(plan.normalRect, (TPlacementRect{100, 50, 700, 500}));
+  EXPECT_EQ(plan.normalRect, (PlacementRect{100, 50, 700, 500}));
   EXPECT_EQ(plan.normalRect.width(), 600);
   EXPECT_EQ(plan.normalRect.height(), 450);
-  EXPECT_EQ(plan.showState, TShowState::ssNormal);
+  EXPECT_EQ(plan.showState, ShowState::kNormal);
 }
 
 struct RestoreCase {
   const char* name;
   std::string section;  // body of [TMainForm]
   bool resizable;
-  TPlacementRestore expected;
+  PlacementRestore expected;
 };
 
 // Test listings show the case's name instead of the struct's raw bytes.
@@ -313,10 +313,10 @@ void PrintTo(const RestoreCase& c, std::ostream* out) { *out << c.name; }
 class PlacementRestoreTest : public ::testing::TestWithParam<RestoreCase> {};
 
 TEST_P(PlacementRestoreTest, FollowsTheStoredValues) {
-  const TIniFile ini = TIniFile::FromText("[TMainForm]\r\n" + GetParam().section);
-  TCurrentWindow current{10, 20, 800, 600, 96, 0, GetParam().resizable};
-  const TPlacementRestore plan = planPlacementRestore(ini, current);
-  const TPlacementRestore& want = GetParam().expected;
+  const IniFile ini = IniFile::FromText("[TMainForm]\r\n" + GetParam().section);
+  CurrentWindow current{10, 20, 800, 600, 96, 0, GetParam().resizable};
+  const PlacementRestore plan = planPlacementRestore(ini, current);
+  const PlacementRestore& want = GetParam().expected;
   EXPECT_EQ(plan.restore, want.restore);
   EXPECT_EQ(plan.stopCentring, want.stopCentring);
   EXPECT_EQ(plan.applyRect, want.applyRect);
@@ -327,9 +327,9 @@ TEST_P(PlacementRestoreTest, FollowsTheStoredValues) {
   EXPECT_EQ(plan.showState, want.showState);
 }
 
-constexpr auto kNormal = TShowState::ssNormal;
-constexpr auto kMin = TShowState::ssMinimized;
-constexpr auto kMax = TShowState::ssMaximized;
+constexpr auto kNormal = ShowState::kNormal;
+constexpr auto kMin = ShowState::kMinimized;
+constexpr auto kMax = ShowState::kMaximized;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlacementRestoreTest,
@@ -395,7 +395,7 @@ namespace {
 
 TEST(PlacementRect, SizeOfExtremeCornersIsClampedNotOverflowed) {
   struct Case {
-    TPlacementRect rect;
+    PlacementRect rect;
     int width;
     int height;
   };

@@ -1,4 +1,5 @@
-// A fresh temporary folder per test, standing in for the program directory.
+// A fresh temporary folder per test (the program directory, a folder to write files into),
+// removed with everything in it afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,14 +9,14 @@
 #include <string>
 #include <vector>
 
-namespace duetto::outward::test {
+namespace duetto::test {
 
 namespace fs = std::filesystem;
 
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "duetto-outward-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "duetto-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
   }
@@ -33,4 +34,4 @@ class TempFolderTest : public ::testing::Test {
   fs::path dir;
 };
 
-}  // namespace duetto::outward::test
+}  // namespace duetto::test
