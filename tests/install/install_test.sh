@@ -93,13 +93,13 @@ first-start)
   # version left readable by others is made the user's alone, its files untouched.
   mkdir -m 700 "$tmp/home2"
   mkdir -p -m 755 "$tmp/home2/.local/share/duetto-meetings"
-  printf 'Kept?\r\n' >"$tmp/home2/.local/share/duetto-meetings/questions.txt"
+  echo kept >"$tmp/home2/.local/share/duetto-meetings/notes.txt"
   run_installed "$tmp/home2" "" env DUETTO_QUIT_AFTER_START=1 "$stage/usr/bin/duetto-meetings" ||
     fail "duetto-meetings exited with $?"
   for f in "${data_files[@]}"; do expect_file "$tmp/home2/.local/share/duetto-meetings/$f"; done
   mode=$(stat -c %a "$tmp/home2/.local/share/duetto-meetings")
   [ "$mode" = 700 ] || fail "a data folder readable by others stays $mode"
-  [ "$(cat "$tmp/home2/.local/share/duetto-meetings/questions.txt")" = $'Kept?\r' ] || fail "questions.txt changed"
+  [ "$(cat "$tmp/home2/.local/share/duetto-meetings/notes.txt")" = kept ] || fail "a file in the folder changed"
 
   # A user who never started the program: duetto-agenda names the folder and creates nothing.
   mkdir -m 700 "$tmp/home3"
@@ -138,6 +138,7 @@ home-prefix)
   cmake --install "$build" --prefix "$home/.local" >/dev/null
   share=$home/.local/share/duetto-meetings
   expect_file "$share/help/index.html"
+  [ ! -e "$home/.local/share/lintian" ] || fail "a plain install installed the package's lintian overrides"
   before=$(snapshot "$share")
   run_installed "$home" "" env DUETTO_QUIT_AFTER_START=1 "$home/.local/bin/duetto-meetings" ||
     fail "duetto-meetings exited with $?"
@@ -161,21 +162,21 @@ command-line)
       ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} "$@"; }
   meetings=$build/app/ui/duetto-meetings
   agenda=$build/app/ui/duetto-agenda
-  while read -r expected_status expected_out args; do
+  while IFS='|' read -r expected_status expected_out args; do
     status=0
     out=$(no_display "$meetings" $args 2>&1) || status=$?
     [ "$status" -eq "$expected_status" ] || fail "duetto-meetings $args exited with $status, expected $expected_status: $out"
     [[ "$out" == *"$expected_out"* ]] || fail "duetto-meetings $args printed: $out"
   done <<'CASES'
-0 duetto-meetings 1. --version
-0 duetto-meetings 1. -v
-0 Usage: duetto-meetings --help
-0 Usage: duetto-meetings -h
-2 Try 'duetto-meetings --help' --no-such-option
-2 unexpected argument 'stray' stray
-2 Try 'duetto-meetings --help' --data
-2 given twice --data a --data b
-0 Usage: duetto-meetings -platform offscreen --help
+0|duetto-meetings 1.|--version
+0|duetto-meetings 1.|-v
+0|Usage: duetto-meetings|--help
+0|Usage: duetto-meetings|-h
+2|Try 'duetto-meetings --help'|--no-such-option
+2|unexpected argument 'stray'|stray
+2|Try 'duetto-meetings --help'|--data
+2|given twice|--data a --data b
+0|Usage: duetto-meetings|-platform offscreen --help
 CASES
   [ -z "$(ls -A "$tmp")" ] || fail "the refused starts wrote $(ls -A "$tmp")"
 
@@ -213,7 +214,7 @@ package)
   [ -f "${debs[0]}" ] || { fail "no package made"; exit 1; }
   deb=${debs[0]}
   listing=$(dpkg-deb -c "$deb" | awk '{ $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }')
-  for f in "${installed_files[@]}"; do
+  for f in "${installed_files[@]}" usr/share/lintian/overrides/duetto-meetings; do
     grep -qxF "./$f" <<<"$listing" || fail "package lacks $f"
   done
   # Nothing but the program's own places: no build paths, nothing under /etc, /var or /home.
@@ -254,7 +255,7 @@ FIELDS
   dpkg-deb -x "${ddebs[0]}" "$tmp/dbg"
   [ "$(dpkg-deb -f "${ddebs[0]}" Package)" = duetto-meetings-dbgsym ] || fail "debug package name"
   for binary in usr/bin/duetto-meetings usr/bin/duetto-agenda; do
-    if readelf -S "$tmp/x/$binary" | grep -q '\.debug_info'; then fail "unstripped $binary"; fi
+    if readelf -S "$tmp/x/$binary" | grep -qE '\.(debug_info|symtab) '; then fail "unstripped $binary"; fi
     build_id=$(readelf -n "$tmp/x/$binary" | sed -n 's/.*Build ID: //p')
     symbols=$tmp/dbg/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
     [ -n "$build_id" ] && [ -f "$symbols" ] || { fail "no symbols for $binary (Build ID '$build_id')"; continue; }
