@@ -214,11 +214,15 @@ package)
   [ -f "${debs[0]}" ] || { fail "no package made"; exit 1; }
   deb=${debs[0]}
   listing=$(dpkg-deb -c "$deb" | awk '{ $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }')
-  for f in "${installed_files[@]}" usr/share/lintian/overrides/duetto-meetings; do
+  # The private module lies in the multiarch library folder, where it needs no ldconfig; the
+  # place a plain install uses is a link to it.
+  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+  for f in "${installed_files[@]/#usr\/lib\//usr/lib/$multiarch/}" usr/share/lintian/overrides/duetto-meetings \
+      "usr/lib/duetto-meetings -> $multiarch/duetto-meetings"; do
     grep -qxF "./$f" <<<"$listing" || fail "package lacks $f"
   done
   # Nothing but the program's own places: no build paths, nothing under /etc, /var or /home.
-  unexpected=$(grep -vE '^\./(usr/?$|usr/(bin|share|lib)/?$|usr/bin/duetto-(meetings|agenda)$|usr/lib/duetto-meetings(/|$)|usr/share/(duetto-meetings|applications|metainfo|icons|man|doc)(/|$)|usr/share/lintian(/|/overrides/|/overrides/duetto-meetings)?$)' <<<"$listing" || true)
+  unexpected=$(grep -vE '^\./(usr/?$|usr/(bin|share|lib)/?$|usr/bin/duetto-(meetings|agenda)$|usr/lib/duetto-meetings -> [^/]+/duetto-meetings|usr/lib/[^/]+-linux-[^/]+/(duetto-meetings(/|$).*)?|usr/share/(duetto-meetings|applications|metainfo|icons|man|doc)(/|$)|usr/share/lintian(/|/overrides/|/overrides/duetto-meetings)?$)' <<<"$listing" || true)
   [ -z "$unexpected" ] || fail "unexpected files in the package: $unexpected"
   depends=$(dpkg-deb -f "$deb" Depends)
   for lib in libc6 libqt6widgets6 libqt6core6 libfreetype6 libcurl4 libcairo2 libharfbuzz0b libharfbuzz-subset0 libicu72 fonts-liberation2; do
@@ -264,7 +268,7 @@ FIELDS
 
   # lintian, pedantic: no error and no warning. The overrides shipped in the package say why
   # the tags they name do not apply.
-  report=$(lintian -I --pedantic --no-tag-display-limit "$deb" 2>&1 || true)
+  report=$(lintian -I --pedantic --tag-display-limit 0 "$deb" 2>&1 || true)
   echo "$report"
   ! grep -qE '^[EW]: ' <<<"$report" || fail "lintian: $(grep -E '^[EW]: ' <<<"$report")"
   ;;
