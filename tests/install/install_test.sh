@@ -200,6 +200,10 @@ metadata)
   appstreamcli validate --no-net "$build/packaging/$app_id.metainfo.xml" || fail "appstreamcli validate"
   grep -qx "Exec=duetto-meetings" "$build/packaging/$app_id.desktop" || fail "Exec line"
   grep -qx "Icon=$app_id" "$build/packaging/$app_id.desktop" || fail "Icon line"
+  # The software centre describes today's program: the history, its search, Markdown.
+  for word in history search Markdown; do
+    grep -q "$word" "$build/packaging/$app_id.metainfo.xml" || fail "the metadata do not mention $word"
+  done
   for page in duetto-meetings duetto-agenda; do
     # man's own check: no warnings from the formatter.
     warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$build/packaging/$page.1" 2>&1 >/dev/null)
