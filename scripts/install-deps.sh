@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libcairo2-dev
-  zlib1g-dev libdeflate-dev libisal-dev libjpeg-dev libcurl4-openssl-dev libicu-dev
+  zlib1g-dev libisal-dev libjpeg-dev libcurl4-openssl-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-noto-core fonts-noto-cjk
   poppler-utils qpdf libreoffice-writer-nogui pandoc

@@ -19,7 +19,7 @@
 #include "app/core/history_store.h"
 #include "app/core/program_folders.h"
 #include "app/core/user_settings.h"
-#include "app/locale/system_formats.h"
+#include "app/ui/format_settings.h"
 #include "codec/cp1252.h"
 #include "engine/errors.h"
 #include "engine/services.h"
@@ -187,22 +187,6 @@ int Search(const THistoryStore& history, const std::string& words) {
   return hits.empty() ? 1 : 0;
 }
 
-// The date and time formats of the locale LC_ALL, LC_TIME or LANG names, as the desktop
-// program reads them. The table covers the usual names; for others the toolkit module is
-// loaded, from the installed tree (<prefix>/lib/duetto-meetings) or from beside this program.
-duetto::engine::TFormatSettings SystemFormats() {
-  namespace lf = duetto::locale_formats;
-  const fs::path programFolder = executableDirectory();
-  const fs::path modules[] = {programFolder / ".." / "lib" / kProgramFolderName / lf::kToolkitModuleName,
-                              programFolder / lf::kToolkitModuleName};
-  std::string problem;
-  duetto::engine::TFormatSettings formats = lf::systemFormatSettings(modules, &problem);
-  if (!problem.empty()) {
-    std::cerr << "duetto-agenda: " << problem << "; the C locale's are used\n";
-  }
-  return formats;
-}
-
 // --markdown: the agenda as Markdown to a file (replaced whole) or to standard output. The
 // date is today's (or the past meeting's) in `formats`' short date format, as in the PDF.
 int WriteMarkdown(const TOptions& options, const THistoryStore& history, const std::string& meetingFolder,
@@ -269,8 +253,9 @@ int main(int argc, char** argv) {
   }
   const TSettingsFile settingsFile(options.dataFolder);
   TUserSettings userSettings;
-  // The date as the desktop program writes it: the locale's short date format.
-  duetto::engine::TFormatSettings formats = SystemFormats();
+  // The date as the desktop program writes it: the short date format of the locale LC_ALL,
+  // LC_TIME or LANG names, read by the toolkit as there.
+  duetto::engine::TFormatSettings formats = duetto::ui::systemFormatSettings();
   if (options.dateFormat) formats.ShortDateFormat = duetto::codec::utf8ToUtf16(*options.dateFormat);
   if (options.extension == "markdown") {
     return WriteMarkdown(options, history, meetingFolder, TAgendaSources{store, settingsFile, userSettings},

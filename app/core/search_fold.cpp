@@ -1,6 +1,5 @@
 // Search folding through ICU's decomposition and case folding, one character at a time so
-// that every folded byte knows where it came from. libicuuc is opened on the first folding of
-// a non-ASCII character, so an agenda export, which never searches, does not load it.
+// that every folded byte knows where it came from.
 
 #include "app/core/search_fold.h"
 
@@ -10,43 +9,8 @@
 
 #include <algorithm>
 
-#include "engine/lazy_library.h"
-
 namespace duetto::workbook {
 namespace {
-
-// libicuuc.so.<major> of the ICU the program is built against, opened once and closed at
-// exit. Its functions carry the version in their exported names (u_foldCase_72); the headers
-// rename them, so the names looked up are the ones the headers turn them into.
-class Icu {
- public:
-  decltype(&::u_charType) charType = nullptr;
-  decltype(&::u_foldCase) foldCase = nullptr;
-  decltype(&::unorm2_getNFDInstance) nfdInstance = nullptr;
-  decltype(&::unorm2_getDecomposition) decomposition = nullptr;
-
-  // The library; throws engine::LibraryUnavailable naming it when it cannot be opened. A
-  // failed attempt is tried again on the next call.
-  static const Icu& Get() {
-    static const Icu icu;
-    return icu;
-  }
-
-  Icu(const Icu&) = delete;
-  Icu& operator=(const Icu&) = delete;
-
- private:
-  Icu()
-      : library_({"libicuuc.so." DUETTO_EXPORTED_NAME(U_ICU_VERSION_MAJOR_NUM), "Unicode library",
-                  "libicu" DUETTO_EXPORTED_NAME(U_ICU_VERSION_MAJOR_NUM), "The history cannot be searched"}) {
-    library_.Bind(charType, DUETTO_EXPORTED_NAME(u_charType));
-    library_.Bind(foldCase, DUETTO_EXPORTED_NAME(u_foldCase));
-    library_.Bind(nfdInstance, DUETTO_EXPORTED_NAME(unorm2_getNFDInstance));
-    library_.Bind(decomposition, DUETTO_EXPORTED_NAME(unorm2_getDecomposition));
-  }
-
-  engine::LazyLibrary library_;
-};
 
 void appendUtf8(std::string& out, UChar32 c) {
   char buffer[U8_MAX_LENGTH];
@@ -106,7 +70,7 @@ const char* latinExtra(UChar32 c) {
 }
 
 bool isMark(UChar32 c) {
-  const int8_t type = Icu::Get().charType(c);
+  const int8_t type = u_charType(c);
   return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
@@ -115,7 +79,7 @@ bool isHangulSyllable(UChar32 c) { return c >= 0xAC00 && c <= 0xD7A3; }
 // Appends the folded form of one decomposed character.
 void appendFolded(std::string& out, UChar32 c) {
   if (isMark(c)) return;
-  const UChar32 folded = Icu::Get().foldCase(c, U_FOLD_CASE_DEFAULT);
+  const UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
   if (const char* extra = latinExtra(folded)) {
     out += extra;
   } else {
@@ -126,7 +90,7 @@ void appendFolded(std::string& out, UChar32 c) {
 const UNormalizer2* nfd() {
   static const UNormalizer2* instance = [] {
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* n = Icu::Get().nfdInstance(&status);
+    const UNormalizer2* n = unorm2_getNFDInstance(&status);
     return U_SUCCESS(status) ? n : nullptr;
   }();
   return instance;
@@ -158,7 +122,7 @@ std::string foldForSearch(std::string_view utf8, std::vector<std::uint32_t>* ori
         UErrorCode status = U_ZERO_ERROR;
         const UNormalizer2* normalizer = nfd();
         const int32_t n = (normalizer && !isHangulSyllable(c))
-                              ? Icu::Get().decomposition(normalizer, c, decomposition, 32, &status)
+                              ? unorm2_getDecomposition(normalizer, c, decomposition, 32, &status)
                               : -1;
         if (n > 0 && U_SUCCESS(status)) {
           for (int32_t k = 0; k < n;) {

@@ -26,7 +26,6 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 using detail::DropTablesExcept;
-using detail::HarfBuzz;
 using detail::HbBlob;
 using detail::HbFace;
 using detail::HbInput;
@@ -121,17 +120,16 @@ void TgtPDFCompositeFont::Write(PdfObjectWriter& writer, bool compress) const {
   // the CIDs of the identity-ordered CID-keyed faces this serves; TrueType glyphs are
   // renumbered and reached through the CIDToGIDMap.
   const std::string data = ReadFile(file_.Path);
-  const HarfBuzz& hb = HarfBuzz::Get();
-  HbBlob blob(hb.blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
+  HbBlob blob(hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
                              nullptr, nullptr));
-  HbFace face(hb.face_create(blob.get(), static_cast<unsigned>(file_.FaceIndex)));
-  HbInput input(hb.subset_input_create_or_fail());
+  HbFace face(hb_face_create(blob.get(), static_cast<unsigned>(file_.FaceIndex)));
+  HbInput input(hb_subset_input_create_or_fail());
   if (!input) throw std::runtime_error("font subset could not be prepared");
-  hb_set_t* glyphSet = hb.subset_input_glyph_set(input.get());
-  hb.set_add(glyphSet, 0);
-  for (const auto& [code, entry] : codes_) hb.set_add(glyphSet, entry.glyph);
+  hb_set_t* glyphSet = hb_subset_input_glyph_set(input.get());
+  hb_set_add(glyphSet, 0);
+  for (const auto& [code, entry] : codes_) hb_set_add(glyphSet, entry.glyph);
   if (cff) {
-    hb.subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
+    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
   } else {
     static constexpr hb_tag_t kKeep[] = {
         HB_TAG('c', 'v', 't', ' '), HB_TAG('f', 'p', 'g', 'm'), HB_TAG('g', 'l', 'y', 'f'),
@@ -139,14 +137,14 @@ void TgtPDFCompositeFont::Write(PdfObjectWriter& writer, bool compress) const {
         HB_TAG('l', 'o', 'c', 'a'), HB_TAG('m', 'a', 'x', 'p'), HB_TAG('p', 'r', 'e', 'p')};
     DropTablesExcept(input.get(), face.get(), kKeep);
   }
-  HbPlan plan(hb.subset_plan_create_or_fail(face.get(), input.get()));
+  HbPlan plan(hb_subset_plan_create_or_fail(face.get(), input.get()));
   if (!plan) throw std::runtime_error("font subset of " + file_.Family + " could not be planned");
-  HbFace subset(hb.subset_plan_execute_or_fail(plan.get()));
+  HbFace subset(hb_subset_plan_execute_or_fail(plan.get()));
   if (!subset) throw std::runtime_error("font subset of " + file_.Family + " could not be built");
-  HbBlob subsetBlob(cff ? hb.face_reference_table(subset.get(), HB_TAG('C', 'F', 'F', ' '))
-                        : hb.face_reference_blob(subset.get()));
+  HbBlob subsetBlob(cff ? hb_face_reference_table(subset.get(), HB_TAG('C', 'F', 'F', ' '))
+                        : hb_face_reference_blob(subset.get()));
   unsigned length = 0;
-  const char* bytes = hb.blob_get_data(subsetBlob.get(), &length);
+  const char* bytes = hb_blob_get_data(subsetBlob.get(), &length);
   const std::string fontFile(bytes ? bytes : "", bytes ? length : 0);
 
   // Names: a subset tag of six capitals unique in the document, then the face's own name.
@@ -220,11 +218,11 @@ void TgtPDFCompositeFont::Write(PdfObjectWriter& writer, bool compress) const {
   WriteStream(writer, toUnicode, "", cmap, compress);
 
   if (!cff) {
-    const hb_map_t* oldToNew = hb.subset_plan_old_to_new_glyph_mapping(plan.get());
+    const hb_map_t* oldToNew = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
     const std::size_t last = codes_.empty() ? 0 : codes_.rbegin()->first;
     std::string map(2 * (last + 1), '\0');
     for (const auto& [code, entry] : codes_) {
-      const hb_codepoint_t mapped = hb.map_get(oldToNew, entry.glyph);
+      const hb_codepoint_t mapped = hb_map_get(oldToNew, entry.glyph);
       const unsigned glyph = mapped == HB_MAP_VALUE_INVALID ? 0 : mapped;
       map[2 * code] = static_cast<char>(glyph >> 8);
       map[2 * code + 1] = static_cast<char>(glyph & 0xFF);

@@ -1,22 +1,14 @@
-// The deflate libraries stay behind this file; the rest of the writer only sees byte strings.
-// libdeflate writes the zlib format at a fraction of zlib's cost for whole in-memory buffers,
-// which is all a page or a font file is; a build without it uses zlib. The fast level that
-// page contents use goes through ISA-L's deflate where the build has it: about the same
-// size as libdeflate's fast level in half the time.
+// Flate compression of PDF streams through ISA-L's one-shot deflate, which writes a whole
+// in-memory buffer (all a page or a font file is) in one call; the rest of the writer only sees
+// byte strings. Why this library and not zlib or libdeflate: bench/README.md.
 #include "engine/pdf/pdf_compress.h"
 
+#include <isa-l/igzip_lib.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
-
-#include <zlib.h>
-
-#ifdef DUETTO_HAVE_LIBDEFLATE
-#include <libdeflate.h>
-#endif
-#ifdef DUETTO_HAVE_ISAL
-#include <isa-l/igzip_lib.h>
-#endif
 
 namespace duetto::pdf {
 
@@ -24,144 +16,91 @@ namespace {
 
 // Output room for one stream, kept per thread and grown as needed: compressing into it and
 // appending the result costs less than zero-filling the target's worst case every time.
-char* Scratch(std::size_t size) {
-  thread_local std::unique_ptr<char[]> buffer;
+std::uint8_t* Scratch(std::size_t size) {
+  thread_local std::unique_ptr<std::uint8_t[]> buffer;
   thread_local std::size_t capacity = 0;
   if (size > capacity) {
-    buffer.reset(new char[size]);
+    buffer.reset(new std::uint8_t[size]);
     capacity = size;
   }
   return buffer.get();
 }
 
-#ifdef DUETTO_HAVE_ISAL
+void AppendBigEndian32(std::string& target, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) target += static_cast<char>((value >> shift) & 0xFF);
+}
 
-// One stateless pass at ISA-L's level 1 into the scratch buffer; false when the output does
-// not fit the room given (the caller then takes the other library).
-bool FastDeflate(std::string_view source, std::string& target) {
-  if (source.size() > UINT32_MAX / 2) return false;
-  thread_local std::unique_ptr<std::uint8_t[]> levelBuffer(new std::uint8_t[ISAL_DEF_LVL1_DEFAULT]);
-  // Incompressible input grows by a few bytes per stored block; this leaves ample room.
+// Level 0: the source in stored blocks of at most 65,535 bytes, with the zlib header and the
+// Adler-32 trailer, as zlib writes it at that level.
+void AppendStored(std::string_view source, std::string& target) {
+  target += "\x78\x01";
+  std::size_t at = 0;
+  do {
+    const std::size_t length = std::min<std::size_t>(source.size() - at, 0xFFFF);
+    const bool last = at + length == source.size();
+    const char header[5] = {static_cast<char>(last ? 1 : 0), static_cast<char>(length & 0xFF),
+                            static_cast<char>(length >> 8), static_cast<char>(~length & 0xFF),
+                            static_cast<char>((~length >> 8) & 0xFF)};
+    target.append(header, 5);
+    target.append(source.substr(at, length));
+    at += length;
+  } while (at < source.size());
+  AppendBigEndian32(target,
+                    isal_adler32(1, reinterpret_cast<const unsigned char*>(source.data()), source.size()));
+}
+
+// Levels 1 and 6: one stateless pass at ISA-L's level 1 or its best, 3. The zlib header is
+// written here, naming the level as zlib would (fastest, or default); ISA-L adds the trailer.
+void AppendDeflated(std::string_view source, std::string& target, int level) {
+  if (source.size() > UINT32_MAX / 2) throw std::runtime_error("deflate: stream too large");
+  const int isalLevel = level == 1 ? 1 : 3;
+  constexpr std::size_t kLevelBufferSize = ISAL_DEF_LVL3_DEFAULT;  // the largest the two need
+  thread_local std::unique_ptr<std::uint8_t[]> levelBuffer(new std::uint8_t[kLevelBufferSize]);
+  // Stored blocks, ISA-L's fallback for incompressible input, add five bytes per 64 KiB.
   const std::size_t room = source.size() + source.size() / 8 + 1024;
-  char* out = Scratch(room);
+  std::uint8_t* out = Scratch(room);
   isal_zstream stream;
   isal_deflate_stateless_init(&stream);
   stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(source.data()));
   stream.avail_in = static_cast<std::uint32_t>(source.size());
-  stream.next_out = reinterpret_cast<std::uint8_t*>(out);
+  stream.next_out = out;
   stream.avail_out = static_cast<std::uint32_t>(room);
-  stream.level = 1;
+  stream.level = static_cast<std::uint32_t>(isalLevel);
   stream.level_buf = levelBuffer.get();
-  stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
-  stream.gzip_flag = IGZIP_ZLIB;
+  stream.level_buf_size = kLevelBufferSize;
+  stream.gzip_flag = IGZIP_ZLIB_NO_HDR;
   stream.end_of_stream = 1;
   stream.flush = NO_FLUSH;
-  if (isal_deflate_stateless(&stream) != COMP_OK) return false;
-  target.append(out, stream.total_out);
-  return true;
+  if (isal_deflate_stateless(&stream) != COMP_OK) throw std::runtime_error("deflate: compression failed");
+  target += level == 1 ? "\x78\x01" : "\x78\x9C";
+  target.append(reinterpret_cast<const char*>(out), stream.total_out);
 }
-
-#endif
-
-#ifdef DUETTO_HAVE_LIBDEFLATE
-
-struct CompressorDeleter {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-using CompressorPtr = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
-
-// One compressor per level and thread, made on first use: allocating one costs more than
-// compressing a page.
-libdeflate_compressor& Compressor(int level) {
-  thread_local CompressorPtr compressors[10];
-  CompressorPtr& slot = compressors[level];
-  if (!slot) {
-    slot.reset(libdeflate_alloc_compressor(level));
-    if (!slot) throw std::runtime_error("libdeflate: no compressor");
-  }
-  return *slot;
-}
-
-std::size_t Deflate(std::string_view source, std::string& target, int level) {
-  libdeflate_compressor& c = Compressor(level);
-  const std::size_t bound = libdeflate_zlib_compress_bound(&c, source.size());
-  char* out = Scratch(bound);
-  const std::size_t n = libdeflate_zlib_compress(&c, source.data(), source.size(), out, bound);
-  if (n == 0) throw std::runtime_error("libdeflate: deflate failed");
-  target.append(out, n);
-  return n;
-}
-
-#else
-
-// Owns a deflate stream for one call; ends it on every path.
-class Deflater {
- public:
-  explicit Deflater(int level) {
-    if (deflateInit(&stream_, level) != Z_OK) throw std::runtime_error("zlib: deflateInit failed");
-  }
-  ~Deflater() { deflateEnd(&stream_); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-  z_stream& get() { return stream_; }
-
- private:
-  z_stream stream_{};
-};
-
-std::size_t Deflate(std::string_view source, std::string& target, int level) {
-  const std::size_t start = target.size();
-  Deflater deflater(level);
-  z_stream& zs = deflater.get();
-  // One pass with an output bound large enough for the whole result.
-  const uLong bound = deflateBound(&zs, static_cast<uLong>(source.size()));
-  target.resize(start + bound);
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.data()));
-  zs.avail_in = static_cast<uInt>(source.size());
-  zs.next_out = reinterpret_cast<Bytef*>(target.data() + start);
-  zs.avail_out = static_cast<uInt>(bound);
-  const int rc = deflate(&zs, Z_FINISH);
-  if (rc != Z_STREAM_END) {
-    target.resize(start);
-    throw std::runtime_error("zlib: deflate failed");
-  }
-  target.resize(start + zs.total_out);
-  return zs.total_out;
-}
-
-#endif
 
 }  // namespace
 
-int ZlibLevel(TgtCompressionLevel level) {
+int DeflateLevel(TgtCompressionLevel level) {
   switch (level) {
     case clFastest:
       return 0;
     case clNormal:
       return 1;
     case clMaxCompress:
-      return Z_DEFAULT_COMPRESSION;
+      return 6;
   }
-  return Z_DEFAULT_COMPRESSION;
-}
-
-int DeflateLevel(TgtCompressionLevel level) {
-  const int zlibLevel = ZlibLevel(level);
-  return zlibLevel == Z_DEFAULT_COMPRESSION ? 6 : zlibLevel;
+  return 6;
 }
 
 std::size_t CompressStream(std::string_view source, std::string& target, TgtCompressionLevel level,
                            bool enabled) {
+  const std::size_t start = target.size();
   if (!enabled) {
     target.append(source);
-    return source.size();
+  } else if (const int deflateLevel = DeflateLevel(level); deflateLevel == 0) {
+    AppendStored(source, target);
+  } else {
+    AppendDeflated(source, target, deflateLevel);
   }
-  const int deflateLevel = DeflateLevel(level);
-#ifdef DUETTO_HAVE_ISAL
-  const std::size_t start = target.size();
-  if (deflateLevel == 1 && FastDeflate(source, target)) return target.size() - start;
-#endif
-  return Deflate(source, target, deflateLevel);
+  return target.size() - start;
 }
 
 }  // namespace duetto::pdf

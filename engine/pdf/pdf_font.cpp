@@ -59,7 +59,6 @@ bool IsWestern(std::uint8_t charset) {
 // ---- HarfBuzz handles ------------------------------------------------------------------
 
 using detail::DropTablesExcept;
-using detail::HarfBuzz;
 using detail::HbBlob;
 using detail::HbFace;
 using detail::HbInput;
@@ -385,17 +384,16 @@ std::string BuildFontFileData(const TgtPDFFont& font, bool subset) {
   if (!subset && !collection) return data;
 
   // A subset, or one face taken out of a collection, is rebuilt by the HarfBuzz subsetter.
-  const HarfBuzz& hb = HarfBuzz::Get();
-  HbBlob blob(hb.blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
+  HbBlob blob(hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
                              nullptr, nullptr));
-  HbFace face(hb.face_create(blob.get(), static_cast<unsigned>(font.File.FaceIndex)));
-  HbInput input(hb.subset_input_create_or_fail());
+  HbFace face(hb_face_create(blob.get(), static_cast<unsigned>(font.File.FaceIndex)));
+  HbInput input(hb_subset_input_create_or_fail());
   if (!input) throw std::runtime_error("font subset could not be prepared");
   if (subset) {
-    hb_set_t* unicodes = hb.subset_input_unicode_set(input.get());
+    hb_set_t* unicodes = hb_subset_input_unicode_set(input.get());
     for (int c = 0; c < 256; ++c) {
       if (font.UsedChars.test(static_cast<std::size_t>(c)))
-        hb.set_add(unicodes, codec::cp1252ToUnicode(static_cast<unsigned char>(c)));
+        hb_set_add(unicodes, codec::cp1252ToUnicode(static_cast<unsigned char>(c)));
     }
     // Keep only the tables a PDF viewer reads from an embedded TrueType font.
     static constexpr hb_tag_t kKeep[] = {HB_TAG('c', 'm', 'a', 'p'), HB_TAG('c', 'v', 't', ' '),
@@ -406,21 +404,21 @@ std::string BuildFontFileData(const TgtPDFFont& font, bool subset) {
     DropTablesExcept(input.get(), face.get(), kKeep);
   } else {
     // One face out of a collection: every glyph, character, table and name stays.
-    hb.set_add_range(hb.subset_input_glyph_set(input.get()), 0, hb.face_get_glyph_count(face.get()) - 1);
-    hb.set_invert(hb.subset_input_unicode_set(input.get()));
-    hb.set_clear(hb.subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG));
-    hb.set_invert(hb.subset_input_set(input.get(), HB_SUBSET_SETS_NAME_ID));
-    hb.set_invert(hb.subset_input_set(input.get(), HB_SUBSET_SETS_LAYOUT_FEATURE_TAG));
-    hb.subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NAME_LEGACY |
+    hb_set_add_range(hb_subset_input_glyph_set(input.get()), 0, hb_face_get_glyph_count(face.get()) - 1);
+    hb_set_invert(hb_subset_input_unicode_set(input.get()));
+    hb_set_clear(hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG));
+    hb_set_invert(hb_subset_input_set(input.get(), HB_SUBSET_SETS_NAME_ID));
+    hb_set_invert(hb_subset_input_set(input.get(), HB_SUBSET_SETS_LAYOUT_FEATURE_TAG));
+    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NAME_LEGACY |
                                                HB_SUBSET_FLAGS_PASSTHROUGH_UNRECOGNIZED |
                                                HB_SUBSET_FLAGS_NOTDEF_OUTLINE | HB_SUBSET_FLAGS_GLYPH_NAMES |
                                                HB_SUBSET_FLAGS_NO_PRUNE_UNICODE_RANGES);
   }
-  HbFace result(hb.subset_or_fail(face.get(), input.get()));
+  HbFace result(hb_subset_or_fail(face.get(), input.get()));
   if (!result) throw std::runtime_error("font subset of " + font.Font.Name + " could not be built");
-  HbBlob out(hb.face_reference_blob(result.get()));
+  HbBlob out(hb_face_reference_blob(result.get()));
   unsigned length = 0;
-  const char* bytes = hb.blob_get_data(out.get(), &length);
+  const char* bytes = hb_blob_get_data(out.get(), &length);
   return std::string(bytes, length);
 }
 
@@ -441,8 +439,6 @@ void WriteFontObjects(PdfObjectWriter& writer, const TgtPDFFont& font, int index
     try {
       data = BuildFontFileData(font, o.embed == etfSubset);
       haveData = !data.empty();
-    } catch (const engine::LibraryUnavailable&) {
-      throw;  // the user asked for embedded fonts and must learn what is missing
     } catch (const std::runtime_error&) {
       haveData = false;
     }

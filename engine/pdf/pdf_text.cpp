@@ -180,31 +180,17 @@ void AppendEscapedPDFString(std::string& out, std::string_view text) {
     table['\f'] = 'f';
     return table;
   }();
-  // Runs of bytes that need no escape are appended whole. Eight bytes at a time are passed
-  // over when none is below 16 (the escaped controls), "(" or ")" or a backslash; the tests
-  // find every such byte and may flag others, which the table then looks at one by one.
+  // Runs of bytes that need no escape are appended whole.
   const char* const data = text.data();
   std::size_t start = 0;
-  std::size_t i = 0;
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-  auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  // The byte at k written with its escape, after the run of plain bytes before it.
-  auto escapeAt = [&](std::size_t k) {
-    const char second = kEscape[static_cast<unsigned char>(data[k])];
-    if (second == 0) return;
-    out.append(data + start, k - start);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char second = kEscape[static_cast<unsigned char>(data[i])];
+    if (second == 0) continue;
+    out.append(data + start, i - start);
     const char escape[2] = {'\\', second};
     out.append(escape, 2);
-    start = k + 1;
-  };
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, data + i, 8);
-    const std::uint64_t below16 = (x - 16 * kOnes) & ~x & kHigh;
-    if ((below16 | hasZero((x & ~kOnes) ^ (0x28 * kOnes)) | hasZero(x ^ (0x5C * kOnes))) == 0) continue;
-    for (std::size_t k = i; k < i + 8; ++k) escapeAt(k);
+    start = i + 1;
   }
-  for (; i < text.size(); ++i) escapeAt(i);
   out.append(data + start, text.size() - start);
 }
 

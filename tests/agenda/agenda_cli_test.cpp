@@ -68,24 +68,6 @@ TEST_F(AgendaToolTest, WritesBothFormatsAndLeavesTheDataFolderAlone) {
   EXPECT_EQ(Snapshot(data.path()), before);
 }
 
-// The export opens cairo, HarfBuzz and ICU only when it needs them: with stand-ins that lack
-// their functions first in the library path it must write the same bytes as without them.
-TEST_F(AgendaToolTest, ExportOpensNoLibraryItNeedsOnlyForShapesFontSubsetsOrSearch) {
-  StoreMeeting(data.path(), SmallMeeting());
-  for (const char* format : {"pdf", "rtf"}) {
-    SCOPED_TRACE(format);
-    const fs::path plain = output / (std::string("plain.") + format);
-    const fs::path standIns = output / (std::string("stand-ins.") + format);
-    const std::string common = "--date-format iso --data " + Quoted(data.path()) + " --" + format + " ";
-    const TRun first = RunTool(common + Quoted(plain), output.path());
-    ASSERT_EQ(first.status, 0) << first.err;
-    const TRun second = RunTool(common + Quoted(standIns), output.path(),
-                                "LD_LIBRARY_PATH=" + Quoted(DUETTO_LAZY_LIBRARY_STAND_INS));
-    ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(ReadBytes(standIns), ReadBytes(plain));
-  }
-}
-
 // The desktop program would create these files; the tool must not. Without questions.txt there
 // is no agenda (the tool fails, naming it); other missing files read as empty (empty details),
 // and a damaged detail fails the export.
@@ -264,7 +246,8 @@ TEST_F(AgendaToolTest, DateFollowsTheLocaleOrTheRequestedFormat) {
       {"LC_ALL= LC_TIME= LANG=en_US.UTF-8", "", R"(\d{1,2}/\d{1,2}/\d\d)"},
       {"LC_ALL= LANG=en_US.UTF-8 LC_TIME=de_DE.UTF-8", "", R"(\d\d\.\d\d\.\d\d)"},
       {"LC_ALL= LC_TIME= LANG=en_GB.UTF-8", "", R"(\d\d/\d\d/\d{4})"},
-      {"LC_ALL= LC_TIME= LANG=DE_de.UTF-8", "", R"(\d\d\.\d\d\.\d\d)"},  // read by the toolkit module
+      {"LC_ALL= LC_TIME= LANG=DE_de.UTF-8", "",
+       R"(\d\d\.\d\d\.\d\d)"},  // the toolkit reads odd spellings too
       {"LC_ALL= LC_TIME= LANG=de_DE.UTF-8", "--date-format iso", R"(\d{4}-\d\d-\d\d)"},
       {"LC_ALL= LC_TIME= LANG=en_US.UTF-8", "--date-format=yyyy.mm.dd", R"(\d{4}\.\d\d\.\d\d)"},
   };
@@ -280,26 +263,6 @@ TEST_F(AgendaToolTest, DateFollowsTheLocaleOrTheRequestedFormat) {
   }
   const TRun twice = RunTool("--date-format iso --date-format iso --pdf a.pdf", output.path());
   EXPECT_EQ(twice.status, 2);
-}
-
-// The locale's formats come from the generated table; the toolkit is loaded only for a name the
-// table does not hold (here a language code in capitals).
-TEST_F(AgendaToolTest, LoadsTheToolkitOnlyForLocaleNamesTheTableLacks) {
-  StoreMeeting(data.path(), SmallMeeting());
-  const std::pair<std::string, bool> cases[] = {
-      {"LC_ALL= LC_TIME= LANG=de_DE.UTF-8", false},
-      {"LC_ALL=C.UTF-8", false},
-      {"LC_ALL= LC_TIME=sr_RS@latin LANG=", false},
-      {"LC_ALL= LC_TIME= LANG=DE_de", true},
-  };
-  for (const auto& [environment, loadsToolkit] : cases) {
-    SCOPED_TRACE(environment);
-    const TRun run = RunTool("--data " + Quoted(data.path()) + " --rtf " + Quoted(output / "agenda.rtf"),
-                             output.path(), "LD_DEBUG=files " + environment);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("libQt6Core") != std::string::npos, loadsToolkit);
-    EXPECT_EQ(run.err.find("duetto-agenda-locale.so") != std::string::npos, loadsToolkit);
-  }
 }
 
 TEST_F(AgendaToolTest, HelpDescribesTheTool) {

@@ -2,7 +2,6 @@
 // rendering after each page, dispatch by item class and shape kind, base hooks.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -276,27 +275,6 @@ TEST(ShapeFallback, DrawsIntoABitmapAtTheShapesBox) {
   const auto& ellipse = bitmaps[1].first;
   EXPECT_EQ(ellipse.PixelColor(20, 60 - 59 + 9), 0xFF0000u);  // filled inside
   EXPECT_EQ(ellipse.PixelColor(1, 1), 0xFFFFFFu);             // corner stays white
-}
-
-// Run by CTest with a libcairo.so.2 first in the library path that lacks cairo's functions
-// (tests/engine/no_cairo.cpp): the shape is refused with a text naming the library, every time.
-TEST(ShapeFallbackWithoutCairo, NamesTheMissingLibrary) {
-  if (!std::getenv("DUETTO_TEST_WITHOUT_CAIRO")) GTEST_SKIP() << "run by the test of the same name in CTest";
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    TgtRecordingEngine engine;
-    engine.UseShapeFallback = true;
-    SmallPage(engine);
-    engine.BeginDoc();
-    engine.Line(10, 10, 60, 10);
-    try {
-      engine.EndDoc();
-      ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string(error.what()).find("libcairo.so.2 could not be loaded"), std::string::npos)
-          << error.what();
-      EXPECT_NE(std::string(error.what()).find("cairo_arc"), std::string::npos) << error.what();
-    }
-  }
 }
 
 }  // namespace

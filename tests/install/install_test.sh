@@ -39,7 +39,6 @@ run_installed() {
 installed_files=(
   usr/bin/duetto-meetings
   usr/bin/duetto-agenda
-  usr/lib/duetto-meetings/duetto-agenda-locale.so
   usr/share/duetto-meetings/help/index.html
   "usr/share/duetto-meetings/Duetto Meetings.pdf"
   "usr/share/applications/$app_id.desktop"
@@ -84,10 +83,6 @@ first-start)
   [ "$out" = "$tmp/work/agenda.pdf" ] || fail "duetto-agenda printed '$out'"
   head -c 5 "$tmp/work/agenda.pdf" | grep -q '%PDF-' || fail "no PDF written"
   [ "$(snapshot "$data")" = "$data_before" ] || fail "duetto-agenda changed the data folder"
-  # A locale name the table lacks is read through the installed toolkit module.
-  err=$(cd "$tmp/work" && run_installed "$tmp/home" "$tmp/home/xdg" env LANG=DE_de \
-      "$stage/usr/bin/duetto-agenda" --markdown - 2>&1 >/dev/null) || fail "duetto-agenda exited with $?"
-  [ -z "$err" ] || fail "duetto-agenda under LANG=DE_de: $err"
 
   # Without XDG_DATA_HOME the data live in ~/.local/share/duetto-meetings. One that an earlier
   # version left readable by others is made the user's alone, its files untouched.
@@ -218,15 +213,11 @@ package)
   [ -f "${debs[0]}" ] || { fail "no package made"; exit 1; }
   deb=${debs[0]}
   listing=$(dpkg-deb -c "$deb" | awk '{ $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }')
-  # The private module lies in the multiarch library folder, where it needs no ldconfig; the
-  # place a plain install uses is a link to it.
-  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-  for f in "${installed_files[@]/#usr\/lib\//usr/lib/$multiarch/}" usr/share/lintian/overrides/duetto-meetings \
-      "usr/lib/duetto-meetings -> $multiarch/duetto-meetings"; do
+  for f in "${installed_files[@]}" usr/share/lintian/overrides/duetto-meetings; do
     grep -qxF "./$f" <<<"$listing" || fail "package lacks $f"
   done
   # Nothing but the program's own places: no build paths, nothing under /etc, /var or /home.
-  unexpected=$(grep -vE '^\./(usr/?$|usr/(bin|share|lib)/?$|usr/bin/duetto-(meetings|agenda)$|usr/lib/duetto-meetings -> [^/]+/duetto-meetings|usr/lib/[^/]+-linux-[^/]+/(duetto-meetings(/|$).*)?|usr/share/(duetto-meetings|applications|metainfo|icons|man|doc)(/|$)|usr/share/lintian(/|/overrides/|/overrides/duetto-meetings)?$)' <<<"$listing" || true)
+  unexpected=$(grep -vE '^\./(usr/?$|usr/(bin|share)/?$|usr/bin/duetto-(meetings|agenda)$|usr/share/(duetto-meetings|applications|metainfo|icons|man|doc)(/|$)|usr/share/lintian(/|/overrides/|/overrides/duetto-meetings)?$)' <<<"$listing" || true)
   [ -z "$unexpected" ] || fail "unexpected files in the package: $unexpected"
   depends=$(dpkg-deb -f "$deb" Depends)
   for lib in libc6 libqt6widgets6 libqt6core6 libfreetype6 libcurl4 libcairo2 libharfbuzz0b libharfbuzz-subset0 libicu72 fonts-liberation2; do
@@ -245,8 +236,8 @@ Section|utils
 Description|history
 Description|Markdown
 FIELDS
-  # No maintainer scripts: the private module needs no ldconfig, and removing the package
-  # leaves nothing behind (no state "rc").
+  # No maintainer scripts (no ldconfig calls, which a private module below /usr/lib would
+  # bring): removing the package leaves nothing behind (no state "rc").
   dpkg-deb -e "$deb" "$tmp/control"
   for script in preinst postinst prerm postrm triggers; do
     [ ! -e "$tmp/control/$script" ] || fail "the package has a $script: $(cat "$tmp/control/$script")"

@@ -1,5 +1,4 @@
-// Flate compression: the level table, and every stream read back by zlib's own inflate
-// whichever library deflated it.
+// Flate compression: the level table, and every stream read back by zlib's own inflate.
 #include "engine/pdf/pdf_compress.h"
 
 #include <zlib.h>
@@ -22,9 +21,6 @@ std::string Inflate(const std::string& packed) {
 }
 
 TEST(CompressStream, LevelSelectorsMapToZlibLevels) {
-  EXPECT_EQ(ZlibLevel(clFastest), 0);
-  EXPECT_EQ(ZlibLevel(clNormal), 1);
-  EXPECT_EQ(ZlibLevel(clMaxCompress), Z_DEFAULT_COMPRESSION);
   EXPECT_EQ(DeflateLevel(clFastest), 0);
   EXPECT_EQ(DeflateLevel(clNormal), 1);
   EXPECT_EQ(DeflateLevel(clMaxCompress), 6);

@@ -2,7 +2,6 @@
 // that "Arial", "Times New Roman" and "Courier New" resolve to (metric-compatible faces).
 #include "engine/pdf/pdf_font.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -12,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/lazy_library.h"
 #include "engine/pdf/pdf_object_writer.h"
 
 namespace duetto::pdf {
@@ -275,38 +273,6 @@ TEST(PdfFontEmbedding, UncompressedFileHasItsLengthInline) {
   const std::string size = std::to_string(ReadFile(f.File.Path).size());
   EXPECT_NE(out.str().find("<<\r\n/Length1 " + size + "/Length\r\n" + size + ">>\r\nstream\r\n"),
             std::string::npos);
-}
-
-// Run by CTest with a libharfbuzz.so.0 first in the library path that lacks HarfBuzz's functions
-// (tests/pdf/no_harfbuzz.cpp): a whole font file is still embedded, since it needs no subsetter;
-// a subset is refused with a text naming the library and its package, every time, instead of
-// leaving the font out unannounced.
-TEST(PdfFontEmbeddingWithoutHarfBuzz, WholeFileEmbeddedAndSubsetNamesTheMissingLibrary) {
-  if (!std::getenv("DUETTO_TEST_WITHOUT_HARFBUZZ"))
-    GTEST_SKIP() << "run by the test of the same name in CTest";
-  TgtPDFFont f = Measured(MakeFont("Arial"), 9, true);
-  ASSERT_TRUE(f.HasFile);
-  f.RegisterUsedChars("Hello");
-  EXPECT_EQ(BuildFontFileData(f, false), ReadFile(f.File.Path));
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::ostringstream out;
-    PdfObjectWriter w(out);
-    for (int i = 6; i <= 9; ++i) w.NextObjectNumber();
-    FontWriteOptions o;
-    o.embed = etfSubset;
-    try {
-      WriteFontObjects(w, f, 0, o);
-      ADD_FAILURE() << "no error";
-    } catch (const engine::LibraryUnavailable& error) {
-      const std::string text = error.what();
-      EXPECT_EQ(
-          text.rfind("Fonts cannot be embedded: the font library libharfbuzz.so.0 could not be loaded (", 0),
-          0u)
-          << text;
-      EXPECT_NE(text.find("hb_blob_create"), std::string::npos) << text;
-      EXPECT_NE(text.find("). Install the package libharfbuzz0b."), std::string::npos) << text;
-    }
-  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include <cstdlib>
 #include <ctime>
 
 #include "app/core/answer_store.h"
@@ -16,7 +15,6 @@
 #include "app/core/ini_file.h"
 #include "app/core/search_fold.h"
 #include "app/core/user_settings.h"
-#include "engine/lazy_library.h"
 #include "test_support.h"
 
 namespace duetto::workbook::test {
@@ -249,25 +247,6 @@ TEST_F(HistoryFolderTest, SearchFindsWordsAcrossMeetings) {
   EXPECT_EQ(spring.lineText.substr(spring.marks[1].begin, spring.marks[1].end - spring.marks[1].begin),
             "budget");
   EXPECT_EQ(spring.questionText, "1. First?");
-}
-
-// Run by CTest with a libicuuc first in the library path that lacks ICU's functions
-// (tests/workbook/no_icu.cpp): plain ASCII is still folded without ICU; the first other
-// character is refused with a text naming the library and its package, every time.
-TEST(SearchFoldWithoutIcu, AsciiFoldsAndOtherTextNamesTheMissingLibrary) {
-  if (!std::getenv("DUETTO_TEST_WITHOUT_ICU")) GTEST_SKIP() << "run by the test of the same name in CTest";
-  EXPECT_EQ(foldForSearch("Budget Q3, Plan-B"), "budget q3, plan-b");
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      foldForSearch("R\xC3\xA9sum\xC3\xA9");
-      ADD_FAILURE() << "no error";
-    } catch (const engine::LibraryUnavailable& error) {
-      const std::string text = error.what();
-      EXPECT_EQ(text.rfind("The history cannot be searched: the Unicode library libicuuc.so.", 0), 0u)
-          << text;
-      EXPECT_NE(text.find("Install the package libicu"), std::string::npos) << text;
-    }
-  }
 }
 
 }  // namespace
