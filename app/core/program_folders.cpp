@@ -155,7 +155,8 @@ void createDataFolder(const fs::path& folder) {
 
 bool keepDataFolderPrivate(const fs::path& folder) {
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+    return false;
   if ((info.st_mode & 077) == 0) return false;
   return ::chmod(folder.c_str(), info.st_mode & 07700) == 0;
 }

@@ -45,8 +45,9 @@ constexpr const char* kUsage =
 // The toolkit's own options, which QApplication takes out of the arguments later: those that
 // take a value and those that do not.
 constexpr const char* kToolkitOptionsWithValue[] = {
-    "platform",  "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "style", "stylesheet", "qmljsdebugger", "name", "title"};
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "qmljsdebugger", "name",    "title"};
 constexpr const char* kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 struct TArguments {
@@ -62,7 +63,8 @@ std::optional<QString> parseArguments(int argc, char** argv, TArguments& argumen
   QCommandLineParser parser;
   // -platform offscreen as the toolkit writes it; --data and -data alike.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")});
+  const QCommandLineOption help(
+      QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")});
   const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
   const QCommandLineOption data(QStringLiteral("data"), QString(), QStringLiteral("folder"));
   parser.addOptions({help, version, data});

@@ -77,7 +77,8 @@ TEST_F(ProgramFoldersTest, HomeInstallKeepsDataApartFromTheProgramsFiles) {
   };
   const Case cases[] = {
       {"default data home", {home.string(), ""}, home / ".local" / "share" / "duetto-meetings-data"},
-      {"XDG_DATA_HOME through a link", {home.string(), (dir / "linked-data-home").string()},
+      {"XDG_DATA_HOME through a link",
+       {home.string(), (dir / "linked-data-home").string()},
        dir / "linked-data-home" / "duetto-meetings-data"},
       {"XDG_DATA_HOME elsewhere", {home.string(), (dir / "xdg").string()}, dir / "xdg" / "duetto-meetings"},
   };
