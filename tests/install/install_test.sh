@@ -207,7 +207,15 @@ metadata)
   ;;
 
 package)
+  # Made twice from the same build, in two folders a moment apart: with SOURCE_DATE_EPOCH the
+  # same bytes (the time stamps in the archives, the staging folder's name in none of them).
+  export SOURCE_DATE_EPOCH=1765000000
   cpack -G DEB -B "$tmp" --config "$build/CPackConfig.cmake" >/dev/null
+  sleep 1
+  cpack -G DEB -B "$tmp/again/elsewhere" --config "$build/CPackConfig.cmake" >/dev/null
+  for made in "$tmp"/*.*deb; do
+    cmp "$made" "$tmp/again/elsewhere/${made##*/}" || fail "${made##*/} differs when made again elsewhere"
+  done
   debs=("$tmp"/duetto-meetings_*.deb)
   ddebs=("$tmp"/duetto-meetings-dbgsym_*.ddeb)
   [ -f "${debs[0]}" ] || { fail "no package made"; exit 1; }
