@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libcairo2-dev
   zlib1g-dev libisal-dev libjpeg-dev libcurl4-openssl-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 fonts-noto-cjk
+  fonts-liberation2 fonts-noto-core fonts-noto-cjk
   poppler-utils qpdf libreoffice-writer-nogui pandoc
   xvfb xauth xdg-utils
   librsvg2-bin dpkg-dev fakeroot desktop-file-utils appstream lintian man-db

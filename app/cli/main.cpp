@@ -58,14 +58,15 @@ constexpr std::string_view kUsage =
     "  --search WORDS    print every answer line of the past meetings holding a word of an\n"
     "                    answer that holds all of WORDS (case and accents ignored), one hit a\n"
     "                    line: meeting, tab, question number, tab, the line\n"
-    "  --help            show this text\n"
+    "  -h, --help        show this text\n"
     "\n"
     "For --pdf and --rtf, FILE's extension is replaced by .pdf or .rtf (one is added when it\n"
     "has none); an existing file of that name is overwritten. The path written is printed on\n"
     "success.\n"
     "Without --data, the data folder is this program's own folder when it is a portable\n"
     "copy or a build tree the user may write, else $XDG_DATA_HOME/duetto-meetings\n"
-    "(default ~/.local/share/duetto-meetings).\n"
+    "(default ~/.local/share/duetto-meetings), or duetto-meetings-data beside it when the\n"
+    "program itself is installed there (a prefix of ~/.local).\n"
     "Exit status: 0 done (for --search: something found), 1 the export failed or nothing was\n"
     "found, 2 wrong arguments.\n";
 

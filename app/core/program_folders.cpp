@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,40 @@ fs::path userDataFolder(const UserEnvironment& environment) {
   return home / ".local" / "share" / std::string(kProgramFolderName);
 }
 
+namespace {
+
+// The folder with links resolved as far as it exists, and no trailing separator.
+fs::path resolvedFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::path resolved = fs::weakly_canonical(folder, ec);
+  if (ec) resolved = folder.lexically_normal();
+  if (resolved.filename().empty() && resolved.has_parent_path()) resolved = resolved.parent_path();
+  return resolved;
+}
+
+// Whether `inner` is `outer` or lies inside it.
+bool liesWithin(const fs::path& inner, const fs::path& outer) {
+  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+}
+
+// Whether one of the two folders is the other or lies inside it.
+bool overlap(const fs::path& a, const fs::path& b) {
+  const fs::path x = resolvedFolder(a);
+  const fs::path y = resolvedFolder(b);
+  return liesWithin(x, y) || liesWithin(y, x);
+}
+
+}  // namespace
+
+fs::path installedDataFolder(const fs::path& documents, const TUserEnvironment& environment) {
+  const fs::path usual = userDataFolder(environment);
+  if (!overlap(usual, documents)) return usual;
+  const fs::path separate = usual.parent_path() / std::string(kSeparateDataFolderName);
+  if (!overlap(separate, documents)) return separate;
+  throw std::runtime_error("The data folder \"" + usual.string() +
+                           "\" lies among the program's own files; start it with --data FOLDER.");
+}
+
 bool isWritableFolder(const fs::path& folder) {
   std::error_code ec;
   return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
@@ -81,7 +116,8 @@ bool isWritableFolder(const fs::path& folder) {
 ProgramFolders locateProgramFolders(const fs::path& programDirectory, const UserEnvironment& environment,
                                     bool programDirectoryWritable) {
   if (fs::path share = installedDocumentsFolder(programDirectory); !share.empty()) {
-    return {std::move(share), userDataFolder(environment), true};
+    fs::path data = installedDataFolder(share, environment);
+    return {std::move(share), std::move(data), true};
   }
   const bool portable = holdsProgramDocuments(programDirectory) && programDirectoryWritable;
   return {programDirectory, portable ? programDirectory : userDataFolder(environment), false};
@@ -115,6 +151,14 @@ void createDataFolder(const fs::path& folder) {
   if (!fs::is_directory(folder, ec)) {
     throw std::runtime_error("Cannot create the data folder \"" + folder.string() + "\": it is not a folder");
   }
+}
+
+bool keepDataFolderPrivate(const fs::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+    return false;
+  if ((info.st_mode & 077) == 0) return false;
+  return ::chmod(folder.c_str(), info.st_mode & 07700) == 0;
 }
 
 }  // namespace duetto::workbook

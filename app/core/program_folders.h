@@ -4,6 +4,8 @@
 //    documents are in that share folder and the data in $XDG_DATA_HOME/duetto-meetings
 //    (default ~/.local/share/duetto-meetings). Nothing is ever written into the prefix, even
 //    when the user may write there (root, a prefix in the home folder, a staged install).
+//    A prefix of ~/.local makes that share folder the usual data folder; the data then go to
+//    $XDG_DATA_HOME/duetto-meetings-data, so that they never lie among the program's files.
 //  - Otherwise the documents lie beside the executable. A folder that holds them (help/) is the
 //    program's own, a build tree or a portable copy, and keeps the data too when the user may
 //    write it. A lone executable in a folder it shares with others (~/bin, ~/.local/bin) and a
@@ -42,6 +44,15 @@ std::filesystem::path installedDocumentsFolder(const std::filesystem::path& prog
 // Throws std::runtime_error when neither is known.
 std::filesystem::path userDataFolder(const UserEnvironment& environment);
 
+// The name of the data folder used instead when the usual one is the program's share folder.
+inline constexpr std::string_view kSeparateDataFolderName = "duetto-meetings-data";
+
+// The data folder of an installed program whose documents are in `documents`:
+// userDataFolder(environment), or its sibling kSeparateDataFolderName when that one is,
+// holds or lies in `documents`. Throws std::runtime_error when both would.
+std::filesystem::path installedDataFolder(const std::filesystem::path& documents,
+                                          const TUserEnvironment& environment);
+
 // Whether the user may create and replace files in `folder`.
 bool isWritableFolder(const std::filesystem::path& folder);
 
@@ -61,5 +72,12 @@ ProgramFolders locateProgramFolders();
 // Creates `folder` and any missing parent, each new one readable by the user alone (0700).
 // An existing folder is left as it is. Throws std::runtime_error naming the folder on failure.
 void createDataFolder(const std::filesystem::path& folder);
+
+// Takes group and others' permissions away from the program's own data folder when an
+// earlier version or another tool left them (a folder that others may read shows them every
+// answer). Only for the folder the program chose itself: a folder given with --data keeps the
+// permissions its owner gave it. True when the permissions were changed; a folder the user
+// does not own is left alone.
+bool keepDataFolderPrivate(const std::filesystem::path& folder);
 
 }  // namespace duetto::workbook

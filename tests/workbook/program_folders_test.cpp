@@ -62,6 +62,36 @@ TEST_F(ProgramFoldersTest, InstalledTreeKeepsDataOutOfThePrefix) {
   }
 }
 
+TEST_F(ProgramFoldersTest, HomeInstallKeepsDataApartFromTheProgramsFiles) {
+  // cmake --install --prefix ~/.local: the share folder is where the data would usually go.
+  const fs::path home = dir / "home";
+  const fs::path bin = home / ".local" / "bin";
+  const fs::path share = home / ".local" / "share" / "duetto-meetings";
+  fs::create_directories(bin);
+  fs::create_directories(share / "help");
+  fs::create_directory_symlink(home / ".local" / "share", dir / "linked-data-home");
+  struct Case {
+    const char* name;
+    TUserEnvironment environment;
+    fs::path data;
+  };
+  const Case cases[] = {
+      {"default data home", {home.string(), ""}, home / ".local" / "share" / "duetto-meetings-data"},
+      {"XDG_DATA_HOME through a link",
+       {home.string(), (dir / "linked-data-home").string()},
+       dir / "linked-data-home" / "duetto-meetings-data"},
+      {"XDG_DATA_HOME elsewhere", {home.string(), (dir / "xdg").string()}, dir / "xdg" / "duetto-meetings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TProgramFolders folders = locateProgramFolders(bin, c.environment, true);
+    EXPECT_EQ(folders.documents, share);
+    EXPECT_EQ(folders.data, c.data);
+  }
+  // A data home inside the share folder leaves no place apart from it.
+  EXPECT_THROW(installedDataFolder(share, {home.string(), (share / "x").string()}), std::runtime_error);
+}
+
 TEST_F(ProgramFoldersTest, BuildTreeOrPortableCopyKeepsEverythingTogetherWhenWritable) {
   struct Case {
     const char* name;
@@ -114,6 +144,22 @@ TEST_F(ProgramFoldersTest, NewDataFolderIsTheUsersAlone) {
   createDataFolder(folder);
   EXPECT_EQ(test::readBytes(folder / "questions.txt"), "q");
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::group_read, fs::perms::group_read);
+}
+
+TEST_F(ProgramFoldersTest, DataFolderOthersMayReadIsMadePrivate) {
+  const fs::path folder = dir / "data";
+  fs::create_directory(folder);
+  test::writeBytes(folder / "questions.txt", "q");
+  for (const fs::perms mode : {fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec,
+                               fs::perms::owner_all | fs::perms::others_exec}) {
+    fs::permissions(folder, mode);
+    EXPECT_TRUE(keepDataFolderPrivate(folder));
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+  }
+  EXPECT_FALSE(keepDataFolderPrivate(folder));  // already private
+  EXPECT_FALSE(keepDataFolderPrivate(dir / "missing"));
+  EXPECT_EQ(test::readBytes(folder / "questions.txt"), "q");
 }
 
 TEST_F(ProgramFoldersTest, DataFolderThatCannotBeMadeSaysWhich) {

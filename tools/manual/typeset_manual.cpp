@@ -2,16 +2,23 @@
 // with the program's own PDF engine. Run at build time: typeset_manual SOURCE OUTPUT.
 // Source format: "# " chapter heading (the first one is the title), "## " section heading,
 // "- " list item, any other non-empty line a paragraph; empty lines only separate blocks.
+// The PDF's creation date is SOURCE_DATE_EPOCH (UTC) when that is set, so that a package
+// built twice from the same sources holds the same bytes.
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codec/cp1252.h"
 #include "engine/pdf/pdf_engine.h"
+#include "engine/services.h"
 
 namespace {
 
@@ -139,6 +146,29 @@ class TManualWriter {
   double remaining_ = 0;
 };
 
+// The moment SOURCE_DATE_EPOCH names, in UTC; none when it is unset. A value that is not a
+// number of seconds is an error rather than silently today.
+std::shared_ptr<IClock> SourceDateClock() {
+  const char* value = std::getenv("SOURCE_DATE_EPOCH");
+  if (value == nullptr || *value == '\0') return nullptr;
+  char* end = nullptr;
+  const long long seconds = std::strtoll(value, &end, 10);
+  std::tm utc{};
+  const std::time_t when = static_cast<std::time_t>(seconds);
+  if (*end != '\0' || seconds < 0 || ::gmtime_r(&when, &utc) == nullptr) {
+    throw std::runtime_error(std::string("SOURCE_DATE_EPOCH is not a number of seconds: ") + value);
+  }
+  TLocalDateTime moment;
+  moment.Year = utc.tm_year + 1900;
+  moment.Month = utc.tm_mon + 1;
+  moment.Day = utc.tm_mday;
+  moment.Hour = utc.tm_hour;
+  moment.Minute = utc.tm_min;
+  moment.Second = utc.tm_sec;
+  moment.DayOfWeek = utc.tm_wday;
+  return std::make_shared<TFixedClock>(moment);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +183,7 @@ int main(int argc, char** argv) {
   }
   try {
     duetto::pdf::TgtPDFEngine engine;
+    if (std::shared_ptr<IClock> clock = SourceDateClock()) engine.SetClock(std::move(clock));
     engine.Preferences().SetOpenAfterCreate(false);
     engine.Preferences().SetShowSetupDialog(false);
     engine.DocInfo().Title = u"Duetto Meetings User Manual";
