@@ -38,31 +38,26 @@ bool isEntityAt(std::string_view text, std::size_t at) {
 // ":name:" at `at`, which GitHub-flavoured readers show as an emoji.
 bool isShortcodeAt(std::string_view text, std::size_t at) {
   std::size_t i = at + 1;
-  while (i < text.size() && (isAsciiAlnum(text[i]) || text[i] == '_' || text[i] == '+' || text[i] == '-')) ++i;
+  while (i < text.size() && (isAsciiAlnum(text[i]) || text[i] == '_' || text[i] == '+' || text[i] == '-'))
+    ++i;
   return i > at + 1 && i < text.size() && text[i] == ':';
 }
+
+// Characters that start or end markup wherever they stand.
+constexpr std::string_view kMarkupCharacters = "\\*`[]<>~|#";
 
 // Text that every CommonMark reader shows as it stands: a backslash before each character that
 // could start markup there. An underscore inside a word (snake_case) cannot, and stays bare.
 void appendEscapedText(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    bool escape = false;
-    switch (c) {
-      case '\\': case '*': case '`': case '[': case ']': case '<': case '>': case '~': case '|': case '#':
-        escape = true;
-        break;
-      case '_':
-        escape = !(i > 0 && isAsciiAlnum(text[i - 1]) && i + 1 < text.size() && isAsciiAlnum(text[i + 1]));
-        break;
-      case '&':
-        escape = isEntityAt(text, i);
-        break;
-      case ':':
-        escape = isShortcodeAt(text, i);
-        break;
-      default:
-        break;
+    bool escape = kMarkupCharacters.find(c) != std::string_view::npos;
+    if (c == '_') {
+      escape = !(i > 0 && isAsciiAlnum(text[i - 1]) && i + 1 < text.size() && isAsciiAlnum(text[i + 1]));
+    } else if (c == '&') {
+      escape = isEntityAt(text, i);
+    } else if (c == ':') {
+      escape = isShortcodeAt(text, i);
     }
     if (escape) out += '\\';
     out += c;

@@ -99,17 +99,16 @@ void appendFolded(std::string& out, UChar32 c) {
 }
 
 const UNormalizer2* normalizer(bool compatibility) {
-  static const UNormalizer2* const instances[2] = {
-      [] {
-        UErrorCode status = U_ZERO_ERROR;
-        const UNormalizer2* n = unorm2_getNFDInstance(&status);
-        return U_SUCCESS(status) ? n : nullptr;
-      }(),
-      [] {
-        UErrorCode status = U_ZERO_ERROR;
-        const UNormalizer2* n = unorm2_getNFKDInstance(&status);
-        return U_SUCCESS(status) ? n : nullptr;
-      }()};
+  static const UNormalizer2* const instances[2] = {[] {
+                                                     UErrorCode status = U_ZERO_ERROR;
+                                                     const UNormalizer2* n = unorm2_getNFDInstance(&status);
+                                                     return U_SUCCESS(status) ? n : nullptr;
+                                                   }(),
+                                                   [] {
+                                                     UErrorCode status = U_ZERO_ERROR;
+                                                     const UNormalizer2* n = unorm2_getNFKDInstance(&status);
+                                                     return U_SUCCESS(status) ? n : nullptr;
+                                                   }()};
   return instances[compatibility ? 1 : 0];
 }
 
@@ -189,6 +188,12 @@ std::string foldForSearch(std::string_view utf8, std::vector<std::uint32_t>* ori
           i = at;
           break;
         }
+        // Only a mark, or a modifier letter such as the half-width voicing mark "ﾞ", can be
+        // one in decomposed form; any other character starts the next segment.
+        if (!first && !isMark(c) && u_charType(c) != U_MODIFIER_LETTER) {
+          i = at;
+          break;
+        }
         UChar decomposition[32];  // the longest decomposition has 18 units
         int32_t n = decompose(c, decomposition, 32);
         if (n <= 0) {
@@ -204,12 +209,13 @@ std::string foldForSearch(std::string_view utf8, std::vector<std::uint32_t>* ori
         for (int32_t k = 0; k < n;) {
           UChar32 part = 0;
           U16_NEXT(decomposition, k, n, part);
-          keptMark = keptMark || (isMark(part) && !isAccent(part));
+          keptMark = keptMark || (isMark(part) && !isAccent(part) &&
+                                  u_getIntPropertyValue(part, UCHAR_NFC_QUICK_CHECK) != UNORM_YES);
           appendFolded(out, part);
         }
       }
-      // Marks that are letters of the word (kana voicing, a nukta) are composed again with
-      // their character where Unicode composes them, so that "が" (also "ｶﾞ") is one letter
+      // Marks that are letters of the word and that Unicode composes with their character
+      // (the kana voicing marks) are composed again, so that "が" (also "ｶﾞ") is one letter
       // and "か" does not find it.
       if (keptMark) composeCanonically(out, before);
     }

@@ -97,8 +97,8 @@ std::vector<std::string> VisibleLines(const std::string& html, std::vector<std::
     } else if (html[i] == '&') {
       const std::size_t end = html.find(';', i);
       const std::string name = html.substr(i + 1, end - i - 1);
-      static const std::map<std::string, std::string> kNamed{
-          {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
+      static const std::map<std::string, std::string> kNamed{{"amp", "&"},   {"lt", "<"},   {"gt", ">"},
+                                                             {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
       if (const auto named = kNamed.find(name); named != kNamed.end()) {
         text += named->second;
       } else if (StartsWith(name, "#x") || StartsWith(name, "#X")) {
@@ -128,7 +128,8 @@ std::vector<std::string> VisibleLines(const std::string& html, std::vector<std::
 
 std::string Trimmed(const std::string& line) {
   const std::size_t first = line.find_first_not_of(" \t");
-  return first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(" \t") - first + 1);
+  return first == std::string::npos ? std::string()
+                                    : line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
 // Answers and questions that try every way into markup: raw HTML, links with other schemes,
@@ -146,20 +147,43 @@ TAgendaContent HostileAgenda() {
        {"https://example.com/<script>alert(1)</script>", "www.[click](javascript:alert(1))",
         "[click](javascript:alert(1)) ![image](https://example.com/x.png) [ref]", "<javascript:alert(1)>",
         "<https://example.com> <bob@example.com> <b>x</b>@example.com <script>@evil.example",
-        "See https://wiki.example/team_notes?id=4&x=1. Mail bob_smith@example.com, or (https://example.org/a_(b)).",
+        "See https://wiki.example/team_notes?id=4&x=1. Mail bob_smith@example.com, or "
+        "(https://example.org/a_(b)).",
         "https://example.com/&amp;x*y* https://example.com/a_ mailto:ann@example.com!",
         "www.example.com/a_b and http://x and https:// alone"}},
       {"Markup",
        {"*not bold* **not strong** _not em_ __not strong__ snake_case_name _lead trail_",
-        "~~not struck~~ ~not struck~ `not code` ``not code`` <!-- not a comment --> <img src=x onerror=alert(1)>",
-        "a:smile:b :+1: 12:30 C:\\path\\to\\ \\* and a final backslash\\", "| a | b |", "|---|---|",
-        "- not a list", "+ not a list", "* [ ] not a task", "1. not numbered", "2) not numbered",
-        "> not a quote", "=====", "---", "***", "___", "    not code", "\tnot code either", "```", "~~~",
-        "[ref]: https://evil.example", "<div>not a block</div>", "Setext?", "===", "", "", "after blank lines",
+        "~~not struck~~ ~not struck~ `not code` ``not code`` <!-- not a comment --> <img src=x "
+        "onerror=alert(1)>",
+        "a:smile:b :+1: 12:30 C:\\path\\to\\ \\* and a final backslash\\",
+        "| a | b |",
+        "|---|---|",
+        "- not a list",
+        "+ not a list",
+        "* [ ] not a task",
+        "1. not numbered",
+        "2) not numbered",
+        "> not a quote",
+        "=====",
+        "---",
+        "***",
+        "___",
+        "    not code",
+        "\tnot code either",
+        "```",
+        "~~~",
+        "[ref]: https://evil.example",
+        "<div>not a block</div>",
+        "Setext?",
+        "===",
+        "",
+        "",
+        "after blank lines",
         "$x^2$ and [^1] and {#id} and @mention"}},
   };
   for (const auto& [text, lines] : questions) content.questions.push_back({text, lines});
-  content.makerLine = "Produced by Duetto Meetings software from Velmora. More tools available at http://www.velmora.example";
+  content.makerLine =
+      "Produced by Duetto Meetings software from Velmora. More tools available at http://www.velmora.example";
   content.legalNotice = "Copyright \xC2\xA9 2007-2026 Velmora. All rights reserved.";
   return content;
 }

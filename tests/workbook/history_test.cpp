@@ -209,17 +209,23 @@ TEST(SearchFold, CompatibilityFormsMatchAndOnlyAccentsAreDropped) {
     std::string text;
     bool finds;
   } cases[] = {
-      {"finance", "\xEF\xAC\x81nance", true},                      // ﬁnance
-      {"\xEF\xAC\x81nance", "Finance", true},                      // ﬁnance → Finance
-      {"abc", "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3", true},       // ＡＢＣ
-      {"\xEF\xBD\x81\xEF\xBD\x82\xEF\xBD\x83", "ABC", true},       // ａｂｃ → ABC
-      {"x2", "x\xC2\xB2", true},                                   // x²
-      {"no5", "\xE2\x84\x96" "5", true},                           // №5
+      {"finance", "\xEF\xAC\x81nance", true},                 // ﬁnance
+      {"\xEF\xAC\x81nance", "Finance", true},                 // ﬁnance → Finance
+      {"abc", "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3", true},  // ＡＢＣ
+      {"\xEF\xBD\x81\xEF\xBD\x82\xEF\xBD\x83", "ABC", true},  // ａｂｃ → ABC
+      {"x2", "x\xC2\xB2", true},                              // x²
+      {"no5",
+       "\xE2\x84\x96"
+       "5",
+       true},                                                          // №5
       {"\xE3\x82\xAB\xE3\x83\x8A", "\xEF\xBD\xB6\xEF\xBE\x85", true},  // カナ in ｶﾅ
-      {"\xE3\x82\xAC", "\xEF\xBD\xB6\xEF\xBE\x9E", true},          // ガ in ｶﾞ
-      {"\xC3\xA5ngstr\xC3\xB6m", "\xE2\x84\xAB" "ngstrom", true},  // ångström, Å as the unit sign
+      {"\xE3\x82\xAC", "\xEF\xBD\xB6\xEF\xBE\x9E", true},              // ガ in ｶﾞ
+      {"\xC3\xA5ngstr\xC3\xB6m",
+       "\xE2\x84\xAB"
+       "ngstrom",
+       true},  // ångström, Å as the unit sign
       {"resume", "R\xC3\xA9sum\xC3\xA9", true},
-      {"tieng viet", "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", true},    // Tiếng Việt
+      {"tieng viet", "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", true},                        // Tiếng Việt
       {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0", "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", true},  // елка, Ёлка
       // Marks that are letters of the word.
       {"\xE0\xA4\x95\xE0\xA4\xAE", "\xE0\xA4\x95\xE0\xA4\xBE\xE0\xA4\xAE", false},  // कम, काम
@@ -242,7 +248,9 @@ TEST(SearchFold, CompatibilityFormsMatchAndOnlyAccentsAreDropped) {
   EXPECT_EQ(folded, "finance");
   EXPECT_EQ(originalRange(origins, 0, 1), (TTextRange{0, 3}));
   // A letter and its voicing mark typed apart ("ｶﾞ") fold to one letter ("ガ") and are marked together.
-  EXPECT_EQ(foldForSearch("x\xEF\xBD\xB6\xEF\xBE\x9Ey", &origins), "x\xE3\x82\xAC" "y");
+  EXPECT_EQ(foldForSearch("x\xEF\xBD\xB6\xEF\xBE\x9Ey", &origins),
+            "x\xE3\x82\xAC"
+            "y");
   EXPECT_EQ(originalRange(origins, 1, 4), (TTextRange{1, 7}));
 }
 
