@@ -15,6 +15,12 @@ packages=(
   librsvg2-bin dpkg-dev fakeroot desktop-file-utils appstream lintian man-db
 )
 
+# Node and npm run the Markdown readers the agenda tests use (tests/agenda/markdown_readers);
+# a node already on the machine, from any source, is kept.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg -s "$p" >/dev/null 2>&1 || ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
@@ -22,13 +28,19 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update
+  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# The Markdown readers, at the versions package-lock.json names, installed again when it changes.
+readers="$(cd "$(dirname "$0")/.." && pwd)/tests/agenda/markdown_readers"
+if [ ! -f "$readers/node_modules/.package-lock.json" ] ||
+  [ "$readers/package-lock.json" -nt "$readers/node_modules/.package-lock.json" ]; then
+  echo "Installing the Markdown readers in $readers"
+  (cd "$readers" && npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -56,8 +56,9 @@ constexpr std::string_view kUsage =
     "  --list-meetings   print the past meetings, newest first: name, tab, the first words of\n"
     "                    its first answer (or 'unreadable: ' and the reason)\n"
     "  --search WORDS    print every answer line of the past meetings holding a word of an\n"
-    "                    answer that holds all of WORDS (case and accents ignored), one hit a\n"
-    "                    line: meeting, tab, question number, tab, the line\n"
+    "                    answer that holds all of WORDS (one argument or several; case and\n"
+    "                    accents ignored), one hit a line: meeting, tab, question number, tab,\n"
+    "                    the line\n"
     "  -h, --help        show this text\n"
     "\n"
     "For --pdf and --rtf, FILE's extension is replaced by .pdf or .rtf (one is added when it\n"
@@ -126,6 +127,8 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
     } else if (arg == "--search") {
       if (options.search) return "'--search' given twice";
       options.search = *value;
+      // The words may come unquoted, as separate arguments: they are one query all the same.
+      while (i + 1 < argc && argv[i + 1][0] != '-') *options.search += std::string(" ") + argv[++i];
     } else if (arg == "--date-format") {
       if (options.dateFormat) return "'--date-format' given twice";
       options.dateFormat = *value == "iso" ? std::string("yyyy-mm-dd") : *value;

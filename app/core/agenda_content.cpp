@@ -18,21 +18,111 @@ namespace {
 constexpr std::string_view kAsterisks =
     "****************************************************************";  // 64
 
-bool startsWithAny(std::string_view token, std::initializer_list<std::string_view> prefixes) {
-  for (std::string_view prefix : prefixes) {
-    if (token.size() > prefix.size() && token.substr(0, prefix.size()) == prefix) return true;
+bool isAsciiAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+// "&name;", "&#123;" or "&#x1F;" at `at`: a reader would show the character it names.
+bool isEntityAt(std::string_view text, std::size_t at) {
+  std::size_t i = at + 1;
+  if (i < text.size() && text[i] == '#') ++i;
+  const std::size_t nameStart = i;
+  while (i < text.size() && isAsciiAlnum(text[i])) ++i;
+  return i > nameStart && i < text.size() && text[i] == ';';
+}
+
+// ":name:" at `at`, which GitHub-flavoured readers show as an emoji.
+bool isShortcodeAt(std::string_view text, std::size_t at) {
+  std::size_t i = at + 1;
+  while (i < text.size() && (isAsciiAlnum(text[i]) || text[i] == '_' || text[i] == '+' || text[i] == '-'))
+    ++i;
+  return i > at + 1 && i < text.size() && text[i] == ':';
+}
+
+// Characters that start or end markup wherever they stand.
+constexpr std::string_view kMarkupCharacters = "\\*`[]<>~|#";
+
+// Text that every CommonMark reader shows as it stands: a backslash before each character that
+// could start markup there. An underscore inside a word (snake_case) cannot, and stays bare.
+void appendEscapedText(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    bool escape = kMarkupCharacters.find(c) != std::string_view::npos;
+    if (c == '_') {
+      escape = !(i > 0 && isAsciiAlnum(text[i - 1]) && i + 1 < text.size() && isAsciiAlnum(text[i + 1]));
+    } else if (c == '&') {
+      escape = isEntityAt(text, i);
+    } else if (c == ':') {
+      escape = isShortcodeAt(text, i);
+    }
+    if (escape) out += '\\';
+    out += c;
   }
-  return false;
 }
 
-// A web or e-mail address, which Markdown readers link as it stands: escaping would show.
-bool isAddress(std::string_view token) {
-  if (startsWithAny(token, {"http://", "https://", "ftp://", "www.", "mailto:"})) return true;
-  const std::size_t at = token.find('@');
-  return at != std::string_view::npos && at > 0 && token.find('.', at) != std::string_view::npos;
+// Punctuation that ends a sentence after an address rather than belonging to it.
+bool isTrailingPunctuation(char c) {
+  return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?' || c == '\'' || c == '"' ||
+         c == ')' || c == '*' || c == '_' || c == '~';
 }
 
-// Backslash before the characters that Markdown reads as inline markup.
+// The length of the web address at the start of `token` ("https://..." and the like, up to the
+// first character no address holds, without trailing punctuation), or 0.
+std::size_t webAddressLength(std::string_view token) {
+  std::size_t start = 0;
+  for (std::string_view prefix : {"http://", "https://", "ftp://", "mailto:"}) {
+    if (startsWith(token, prefix)) start = prefix.size();
+  }
+  if (start == 0) return 0;
+  std::size_t end = start;
+  int open = 0;  // parentheses opened and not closed
+  while (end < token.size()) {
+    const auto c = static_cast<unsigned char>(token[end]);
+    if (c < 0x21 || c == 0x7F || c == '<' || c == '>' || c == '"' || c == '`' || c == '\\' || c == '{' ||
+        c == '}' || c == '|' || c == '^') {
+      break;
+    }
+    open += c == '(' ? 1 : c == ')' ? -1 : 0;
+    ++end;
+  }
+  // A closing parenthesis stays when it closes one of the address's own.
+  while (end > start && isTrailingPunctuation(token[end - 1]) && (token[end - 1] != ')' || open < 0)) {
+    if (token[--end] == ')') ++open;
+  }
+  return end > start ? end : 0;
+}
+
+// The length of the e-mail address at the start of `token` (as CommonMark's e-mail autolinks
+// take one, without trailing punctuation), or 0.
+std::size_t emailAddressLength(std::string_view token) {
+  const auto isLocal = [](char c) {
+    return isAsciiAlnum(c) || std::string_view(".!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
+  };
+  std::size_t i = 0;
+  while (i < token.size() && isLocal(token[i])) ++i;
+  if (i == 0 || i >= token.size() || token[i] != '@') return 0;
+  std::size_t end = ++i;
+  // Labels of letters, digits and inner hyphens, joined by dots.
+  while (true) {
+    const std::size_t label = end;
+    while (end < token.size() && (isAsciiAlnum(token[end]) || token[end] == '-')) ++end;
+    if (end == label || token[label] == '-' || token[end - 1] == '-' || end - label > 63) return 0;
+    if (end + 1 < token.size() && token[end] == '.' && isAsciiAlnum(token[end + 1])) {
+      ++end;
+      continue;
+    }
+    break;
+  }
+  return token.substr(i, end - i).find('.') == std::string_view::npos ? 0 : end;
+}
+
+// A line's text with the inline markup escaped. Web and e-mail addresses become autolinks
+// ("<https://...>"), which every reader links and shows exactly as written; whatever follows an
+// address in the same word is escaped as text.
 void appendEscapedInline(std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
@@ -42,25 +132,28 @@ void appendEscapedInline(std::string& out, std::string_view text) {
     }
     std::size_t end = i;
     while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
-    const std::string_view token = text.substr(i, end - i);
-    if (isAddress(token)) {
-      out += token;
-    } else {
-      for (char c : token) {
-        if (c == '\\' || c == '*' || c == '_' || c == '`' || c == '[' || c == ']' || c == '<' || c == '>' ||
-            c == '~' || c == '|') {
-          out += '\\';
-        }
-        out += c;
-      }
+    std::string_view token = text.substr(i, end - i);
+    // Opening brackets or quotes before an address stay text.
+    std::size_t lead = 0;
+    while (lead < token.size() && (token[lead] == '(' || token[lead] == '"' || token[lead] == '\'')) ++lead;
+    appendEscapedText(out, token.substr(0, lead));
+    token.remove_prefix(lead);
+    std::size_t address = webAddressLength(token);
+    if (address == 0 && token.find('@') != std::string_view::npos) address = emailAddressLength(token);
+    if (address > 0) {
+      out += '<';
+      out += token.substr(0, address);
+      out += '>';
     }
+    appendEscapedText(out, token.substr(address));
     i = end;
   }
 }
 
 // One line of text as Markdown shows it literally: leading indentation as no-break spaces (four
-// spaces would start a code block), a backslash before a character that would start a heading,
-// quote, list or rule, and the inline markup escaped.
+// spaces would start a code block), a backslash before a character that would start a list or
+// rule (headings and quotes start with characters escaped everywhere), and the inline markup
+// escaped.
 std::string markdownLine(std::string_view line) {
   std::string out;
   std::size_t i = 0;
@@ -70,7 +163,7 @@ std::string markdownLine(std::string_view line) {
   const std::string_view rest = line.substr(i);
   if (!rest.empty()) {
     const char first = rest[0];
-    if (first == '#' || first == '-' || first == '+' || first == '=') {
+    if (first == '-' || first == '+' || first == '=') {
       out += '\\';
     } else if (first >= '0' && first <= '9') {
       // "12. " or "3) " would start an ordered list.

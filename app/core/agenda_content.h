@@ -43,8 +43,10 @@ AgendaContent agendaContent(const std::vector<std::string>& questions,
 
 // The agenda as Markdown (UTF-8, "\n" line ends): a level-one title, the details as lines of
 // one paragraph, a rule, "## " headings numbered as the questions are, answers as paragraphs
-// whose line breaks are kept, the footer as a last paragraph. Characters that Markdown would
-// take as markup are escaped; web and e-mail addresses are left as they are.
+// whose line breaks are kept, the footer as a last paragraph. Every reader of CommonMark or
+// GitHub-flavoured Markdown shows the text exactly as typed and no raw HTML: characters that
+// Markdown would take as markup (entities and emoji codes included) are escaped, and web and
+// e-mail addresses are written as autolinks ("<https://...>").
 std::string agendaMarkdown(const AgendaContent& content);
 
 // The agenda as plain text for the clipboard (UTF-8, "\n" line ends): the title block, each

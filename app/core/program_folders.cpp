@@ -99,7 +99,7 @@ bool overlap(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-fs::path installedDataFolder(const fs::path& documents, const TUserEnvironment& environment) {
+fs::path installedDataFolder(const fs::path& documents, const UserEnvironment& environment) {
   const fs::path usual = userDataFolder(environment);
   if (!overlap(usual, documents)) return usual;
   const fs::path separate = usual.parent_path() / std::string(kSeparateDataFolderName);

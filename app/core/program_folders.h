@@ -51,7 +51,7 @@ inline constexpr std::string_view kSeparateDataFolderName = "duetto-meetings-dat
 // userDataFolder(environment), or its sibling kSeparateDataFolderName when that one is,
 // holds or lies in `documents`. Throws std::runtime_error when both would.
 std::filesystem::path installedDataFolder(const std::filesystem::path& documents,
-                                          const TUserEnvironment& environment);
+                                          const UserEnvironment& environment);
 
 // Whether the user may create and replace files in `folder`.
 bool isWritableFolder(const std::filesystem::path& folder);

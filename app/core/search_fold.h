@@ -1,8 +1,11 @@
 // Folding text for search: case folded, accents dropped, so that "resume" finds "Résumé" and
-// "STRASSE" finds "Straße". ICU does the work (canonical decomposition, then the combining marks
-// are dropped, then Unicode case folding), so every script folds by its own rules; a few Latin
-// letters that have no decomposition (ø, æ, œ, ł, đ, ß) and the typographic quotes and dashes
-// of Windows-1252 get a small table of their own. Hangul syllables are kept whole.
+// "STRASSE" finds "Straße". ICU does the work (compatibility decomposition, so that ligatures,
+// full- and half-width forms, superscripts and the like become the plain characters; then the
+// accents are dropped; then Unicode case folding), so every script folds by its own rules. Only
+// the accents of the combining diacritical blocks (Latin, Greek, Cyrillic) are dropped: vowel
+// signs and other marks of Indic scripts, Thai, Arabic, Hebrew and kana are part of the word.
+// A few Latin letters that have no decomposition (ø, æ, œ, ł, đ, ß) and the typographic quotes
+// and dashes of Windows-1252 get a small table of their own. Hangul syllables are kept whole.
 #pragma once
 
 #include <cstdint>

@@ -76,8 +76,16 @@ TEST_F(AgendaHistoryToolTest, ListsSearchesAndExportsPastMeetingsReadingOnly) {
   run = Run("--search 'resume'");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "2026-01-08\t1\tR\xC3\xA9sum\xC3\xA9 for the review\n");
-  run = Run("--search 'Training BUDGET'");
-  EXPECT_EQ(run.out, "2026-02-12\t2\tbudget TRAINING signed\n2026-01-08\t1\tTraining budget\n");
+  // The words quoted as one argument or given as several: every word must be in the answer.
+  for (const std::string words : {"'Training BUDGET'", "Training BUDGET", "--search=Training BUDGET",
+                                  "Training BUDGET --date-format iso"}) {
+    run = Run(words.rfind("--", 0) == 0 ? words : "--search " + words);
+    EXPECT_EQ(run.status, 0) << words << ": " << run.err;
+    EXPECT_EQ(run.out, "2026-02-12\t2\tbudget TRAINING signed\n2026-01-08\t1\tTraining budget\n") << words;
+  }
+  run = Run("--search training holiday");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "");
   run = Run("--search holiday");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");

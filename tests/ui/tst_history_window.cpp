@@ -255,7 +255,7 @@ class TestHistoryWindow : public QObject {
              (QStringList{QStringLiteral("Duetto Document"), QStringLiteral("md"),
                           QStringLiteral("Markdown (*.md)")}));
     const QByteArray markdown = dir.read(QStringLiteral("agenda.md"));
-    QVERIFY2(markdown.contains("## 1. Plans?\n\nShip the \\*beta\\*  \nsee https://wiki.example/a_b\n"),
+    QVERIFY2(markdown.contains("## 1. Plans?\n\nShip the \\*beta\\*  \nsee <https://wiki.example/a_b>\n"),
              markdown.constData());
     QCOMPARE(dialogs.errors, QStringList());
   }

@@ -199,6 +199,61 @@ TEST(SearchFold, FoldsCaseAndAccentsInEveryScript) {
   EXPECT_EQ(searchWords("  Budget\tTRAINING budget "), (std::vector<std::string>{"budget", "training"}));
 }
 
+// A query finds a text when its folded form is inside the text's folded form. Compatibility
+// forms (ligatures, full and half width, superscripts, signs) find their plain letters both
+// ways; accents of Latin, Greek and Cyrillic are ignored, while the vowel signs and marks that
+// make other scripts' words are not.
+TEST(SearchFold, CompatibilityFormsMatchAndOnlyAccentsAreDropped) {
+  const struct {
+    std::string query;
+    std::string text;
+    bool finds;
+  } cases[] = {
+      {"finance", "\xEF\xAC\x81nance", true},                 // ﬁnance
+      {"\xEF\xAC\x81nance", "Finance", true},                 // ﬁnance → Finance
+      {"abc", "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3", true},  // ＡＢＣ
+      {"\xEF\xBD\x81\xEF\xBD\x82\xEF\xBD\x83", "ABC", true},  // ａｂｃ → ABC
+      {"x2", "x\xC2\xB2", true},                              // x²
+      {"no5",
+       "\xE2\x84\x96"
+       "5",
+       true},                                                          // №5
+      {"\xE3\x82\xAB\xE3\x83\x8A", "\xEF\xBD\xB6\xEF\xBE\x85", true},  // カナ in ｶﾅ
+      {"\xE3\x82\xAC", "\xEF\xBD\xB6\xEF\xBE\x9E", true},              // ガ in ｶﾞ
+      {"\xC3\xA5ngstr\xC3\xB6m",
+       "\xE2\x84\xAB"
+       "ngstrom",
+       true},  // ångström, Å as the unit sign
+      {"resume", "R\xC3\xA9sum\xC3\xA9", true},
+      {"tieng viet", "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", true},                        // Tiếng Việt
+      {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0", "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", true},  // елка, Ёлка
+      // Marks that are letters of the word.
+      {"\xE0\xA4\x95\xE0\xA4\xAE", "\xE0\xA4\x95\xE0\xA4\xBE\xE0\xA4\xAE", false},  // कम, काम
+      {"\xE0\xA4\x95\xE0\xA4\xAE", "\xE0\xA4\x95\xE0\xA5\x81\xE0\xA4\xAE", false},  // कम, कुम
+      {"\xE0\xB8\x81\xE0\xB8\x99", "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB8\x99", false},  // กน, กิน
+      {"\xE3\x81\x8B", "\xE3\x81\x8C", false},                                      // か, が
+      {"\xE0\xA4\x95\xE0\xA4\xBE\xE0\xA4\xAE", "\xE0\xA4\x95\xE0\xA4\xBE\xE0\xA4\xAE", true},  // काम
+      {"\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB8\x99", "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB8\x99", true},  // กิน
+  };
+  for (const auto& c : cases) {
+    const bool finds = foldForSearch(c.text).find(foldForSearch(c.query)) != std::string::npos;
+    EXPECT_EQ(finds, c.finds) << c.query << " in " << c.text << ": " << foldForSearch(c.query) << " / "
+                              << foldForSearch(c.text);
+  }
+  // A spacing accent, whose compatibility form starts with a space, does not split a word.
+  EXPECT_EQ(foldForSearch("Don\xC2\xB4t"), "don\xC2\xB4t");
+  // The marks of a match still cover whole characters of the text as written: "ﬁ" for "fi".
+  std::vector<std::uint32_t> origins;
+  const std::string folded = foldForSearch("\xEF\xAC\x81nance", &origins);
+  EXPECT_EQ(folded, "finance");
+  EXPECT_EQ(originalRange(origins, 0, 1), (TextRange{0, 3}));
+  // A letter and its voicing mark typed apart ("ｶﾞ") fold to one letter ("ガ") and are marked together.
+  EXPECT_EQ(foldForSearch("x\xEF\xBD\xB6\xEF\xBE\x9Ey", &origins),
+            "x\xE3\x82\xAC"
+            "y");
+  EXPECT_EQ(originalRange(origins, 1, 4), (TextRange{1, 7}));
+}
+
 TEST_F(HistoryFolderTest, SearchFindsWordsAcrossMeetings) {
   const auto record = [&](HistoryDate date, const std::string& a1, const std::string& a2) {
     write("answer1_this.txt", a1);

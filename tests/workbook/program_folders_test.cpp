@@ -72,7 +72,7 @@ TEST_F(ProgramFoldersTest, HomeInstallKeepsDataApartFromTheProgramsFiles) {
   fs::create_directory_symlink(home / ".local" / "share", dir / "linked-data-home");
   struct Case {
     const char* name;
-    TUserEnvironment environment;
+    UserEnvironment environment;
     fs::path data;
   };
   const Case cases[] = {
@@ -84,7 +84,7 @@ TEST_F(ProgramFoldersTest, HomeInstallKeepsDataApartFromTheProgramsFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TProgramFolders folders = locateProgramFolders(bin, c.environment, true);
+    const ProgramFolders folders = locateProgramFolders(bin, c.environment, true);
     EXPECT_EQ(folders.documents, share);
     EXPECT_EQ(folders.data, c.data);
   }
