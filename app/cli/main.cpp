@@ -195,11 +195,11 @@ bool LiesIn(const fs::path& file, const fs::path& folder) {
 // The data folder is only read: an output that would land in it (a data file, the history, or
 // through a link or "..") is refused before anything is built. For --pdf and --rtf the name
 // written has the format's extension; both names are checked.
-bool OutputInDataFolder(const TOptions& options) {
-  if (options.output == "-" && options.extension == "markdown") return false;
-  fs::path written = options.output;
-  if (options.extension != "markdown") written.replace_extension("." + options.extension);
-  return LiesIn(options.output, options.dataFolder) || LiesIn(written, options.dataFolder);
+bool OutputInDataFolder(const std::string& extension, const std::string& output, const fs::path& dataFolder) {
+  if (output == "-" && extension == "markdown") return false;
+  fs::path written = output;
+  if (extension != "markdown") written.replace_extension("." + extension);
+  return LiesIn(output, dataFolder) || LiesIn(written, dataFolder);
 }
 
 // --list-meetings: one meeting a line, newest first.
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
               << "\" does not exist or is not a folder\n";
     return 1;
   }
-  if (!options.extension.empty() && OutputInDataFolder(options)) {
+  if (!options.extension.empty() && OutputInDataFolder(options.extension, options.output, options.dataFolder)) {
     std::cerr << "duetto-agenda: the output \"" << options.output << "\" is in the data folder \""
               << options.dataFolder.string() << "\", which this tool only reads; choose a file elsewhere\n";
     return 1;

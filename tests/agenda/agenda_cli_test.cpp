@@ -119,6 +119,28 @@ TEST_F(AgendaToolTest, ArgumentsAreChecked) {
   EXPECT_TRUE(fs::is_empty(data.path()));
 }
 
+// A document is a new file like any other the user saves: 0666 less the umask once complete,
+// in every format, with no temporary left beside it (while it is written, that temporary is
+// the user's alone: fileio's tests).
+TEST_F(AgendaToolTest, DocumentsGetTheNormalPermissionsOfANewFile) {
+  StoreMeeting(data.path(), SmallMeeting());
+  for (const auto& [umask, mode] : {std::pair{"022", 0644}, std::pair{"077", 0600}, std::pair{"002", 0664}}) {
+    for (const char* format : {"pdf", "rtf", "markdown"}) {
+      SCOPED_TRACE(std::string(format) + " under umask " + umask);
+      const fs::path target = output / (std::string("agenda-") + umask + "." + format);
+      const TRun run = RunTool("--data " + Quoted(data.path()) + " --" + format + " " + Quoted(target),
+                               output.path(), std::string("umask ") + umask + ";");
+      ASSERT_EQ(run.status, 0) << run.err;
+      struct stat st {};
+      ASSERT_EQ(::stat(target.c_str(), &st), 0);
+      EXPECT_EQ(static_cast<int>(st.st_mode & 07777), mode);
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(output.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
 // The tool only reads the data folder: an output in it, however it is named (a data file, the
 // history, "..", a link to the folder or to a data file, a link that the format's extension
 // reaches), is refused with status 1 before anything is written. A folder whose name only
