@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <streambuf>
@@ -64,8 +66,23 @@ const std::regex& temporaryPattern() {
   return pattern;
 }
 
+// The process's umask, read without changing it where the system tells it (/proc, Linux 4.7
+// and later); elsewhere set and put back at once.
+mode_t currentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8)) & 0777;
+  }
+  static std::mutex mutex;
+  const std::lock_guard<std::mutex> lock(mutex);
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
+  return mask;
+}
+
 // Creates a new file with a name no other file has, beside `target`, created exclusively so
-// that two writers never share one. Returns the descriptor and sets `temporary`.
+// that two writers never share one, and readable by the user alone: the file is visible
+// before it is complete. Returns the descriptor and sets `temporary`.
 int createTemporaryBeside(const fs::path& target, const fs::path& name, fs::path& temporary) {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937 random{std::random_device{}()};
@@ -74,7 +91,7 @@ int createTemporaryBeside(const fs::path& target, const fs::path& name, fs::path
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = folder / (stem + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
                           std::to_string(random() % 1000000));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
     if (errno == ENAMETOOLONG && stem != ".duetto") {
       stem = ".duetto";  // a final name near the length limit gets a short temporary name
@@ -89,6 +106,10 @@ int createTemporaryBeside(const fs::path& target, const fs::path& name, fs::path
 
 void setDurableWrites(bool on) { durableWrites = on; }
 
+mode_t newFileMode(FileAccess access) {
+  return access == FileAccess::kPrivate ? mode_t{0600} : mode_t{0666} & ~currentUmask();
+}
+
 // A write buffer on a file descriptor it owns. The first failed write is remembered; every
 // later write fails too, so a stream on it cannot report a half-written file as good.
 class AtomicFileBuffer : public std::streambuf {
@@ -102,10 +123,13 @@ class AtomicFileBuffer : public std::streambuf {
 
   int fd() const { return fd_; }
 
-  // Writes what is buffered, flushes the file to disk and closes it. Returns 0 or the error.
-  int finish() {
+  // Writes what is buffered, gives the file the permissions `mode` (the file is complete now),
+  // flushes it to disk and closes it. Returns 0 or the error.
+  int finish(mode_t mode) {
     if (fd_ < 0) return error_ ? error_ : EBADF;
     drain();
+    // A failure leaves the file readable by the user alone, which is no reason to lose it.
+    if (!error_) (void)::fchmod(fd_, mode);
     if (!error_ && durableWrites && ::fsync(fd_) != 0) error_ = errno;
     if (::close(fd_) != 0 && !error_ && errno != EINTR) error_ = errno;
     fd_ = -1;
@@ -186,14 +210,14 @@ class SharedBufferStream : public std::ostream {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const fs::path& finalName) : name_(finalName) {
+AtomicFile::AtomicFile(const fs::path& finalName, FileAccess access) : name_(finalName) {
   const ReplaceTarget target = resolveReplaceTarget(finalName);
   target_ = target.path;
+  // The replacement keeps the permissions of the file it replaces.
+  finalMode_ = target.exists ? target.mode : newFileMode(access);
   const int fd = createTemporaryBeside(target_, name_, temporary_);
   buffer_ = std::make_shared<AtomicFileBuffer>(fd);
   pending_ = true;
-  // The replacement keeps the permissions of the file it replaces.
-  if (target.exists) (void)::fchmod(fd, target.mode);
 }
 
 AtomicFile::~AtomicFile() { discard(); }
@@ -208,7 +232,7 @@ std::unique_ptr<std::ostream> AtomicFile::openStream() {
 
 void AtomicFile::commit() {
   if (!pending_) throw EFileCreateError(name_, causeText(EBADF));
-  if (const int error = buffer_->finish(); error != 0) {
+  if (const int error = buffer_->finish(finalMode_); error != 0) {
     discard();
     throw EFileCreateError(name_, causeText(error));
   }
@@ -230,19 +254,22 @@ void AtomicFile::discard() noexcept {
   pending_ = false;
 }
 
-void writeReplace(const fs::path& target, std::string_view bytes) {
-  AtomicFile file(target);
+void writeReplace(const fs::path& target, std::string_view bytes, FileAccess access) {
+  AtomicFile file(target, access);
   file.write(bytes);
   file.commit();
 }
 
-bool writeNew(const fs::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+bool writeNew(const fs::path& file, std::string_view bytes, FileAccess access) {
+  const bool isPrivate = access == FileAccess::kPrivate;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, isPrivate ? 0600 : 0666);
   if (fd < 0) {
     if (errno == EEXIST) return false;
     throw EFileCreateError(file, causeText(errno));
   }
-  int error = writeAll(fd, bytes.data(), bytes.size());
+  // The umask may have taken the user's own bits too; a private file is exactly 0600.
+  int error = isPrivate && ::fchmod(fd, 0600) != 0 ? errno : 0;
+  if (!error) error = writeAll(fd, bytes.data(), bytes.size());
   if (!error && durableWrites && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
   if (error) {

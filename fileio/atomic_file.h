@@ -2,8 +2,9 @@
 // crash or a full disk never leaves a half-written file under a name that mattered:
 // - AtomicFile and writeReplace: the bytes go to a temporary file beside the final name
 //   (".<name>.tmp<process>-<n>-<m>"), which is flushed to disk and renamed over the final
-//   name only once complete. Links and existing files are treated as resolveReplaceTarget says;
-//   a replaced file keeps its permissions, a new one gets 0666 less the umask.
+//   name only once complete. Links and existing files are treated as resolveReplaceTarget says.
+//   The temporary is readable by the user alone until it is complete; then a replaced file
+//   keeps its permissions, and a new one gets those its FileAccess asks for.
 // - writeNew: a file that must not exist yet, written and flushed.
 // - renameNoReplace, syncFolder: moving a finished folder into place and making that durable.
 // Failures raise EFileCreateError naming the file given and the system's cause.
@@ -24,6 +25,15 @@ namespace duetto::fileio {
 // fuzzing programs, which write thousands of files a second) turns it off.
 void setDurableWrites(bool on);
 
+// Who may read a file that a write creates (a file replaced keeps its own permissions):
+// - kNormal: 0666 less the umask, as any new document the user saves;
+// - kPrivate: the user alone (0600) whatever the umask, for the data folder's files, which
+//   hold the user's answers and details.
+enum class FileAccess { kNormal, kPrivate };
+
+// The permission bits a new file of `access` gets under the process's current umask.
+mode_t newFileMode(FileAccess access);
+
 class AtomicFileBuffer;
 
 // A file that replaces its final name only once it is complete. Until commit() the file that
@@ -31,9 +41,10 @@ class AtomicFileBuffer;
 // nothing behind.
 class AtomicFile {
  public:
-  // Creates the temporary beside the file `finalName` resolves to. Throws EFileCreateError
-  // when the name may not be replaced or the temporary cannot be created.
-  explicit AtomicFile(const std::filesystem::path& finalName);
+  // Creates the temporary beside the file `finalName` resolves to, readable by the user alone.
+  // Throws EFileCreateError when the name may not be replaced or the temporary cannot be
+  // created. `access` is for a final name that does not exist yet.
+  explicit AtomicFile(const std::filesystem::path& finalName, FileAccess access = FileAccess::kNormal);
   ~AtomicFile();  // discards the temporary unless committed
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -46,7 +57,8 @@ class AtomicFile {
   // outlives commit() or discard() only fails its writes.
   std::unique_ptr<std::ostream> openStream();
 
-  // Flushes the buffer, writes the file to disk, closes it and renames it over the final name.
+  // Flushes the buffer, gives the file its final permissions, writes it to disk, closes it and
+  // renames it over the final name.
   // On failure the temporary is removed, the final name is left as it was, and
   // EFileCreateError is thrown.
   void commit();
@@ -67,15 +79,18 @@ class AtomicFile {
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   std::shared_ptr<AtomicFileBuffer> buffer_;
+  mode_t finalMode_ = 0;  // the permissions the file gets once complete
   bool pending_ = false;
 };
 
 // Replaces (or creates) `target` with exactly `bytes`, as AtomicFile does.
-void writeReplace(const std::filesystem::path& target, std::string_view bytes);
+void writeReplace(const std::filesystem::path& target, std::string_view bytes,
+                  FileAccess access = FileAccess::kNormal);
 
-// Creates `file` with exactly `bytes` and flushes it to disk. Returns false, writing nothing,
-// when the name is taken (links are not followed). A failed write removes the file.
-bool writeNew(const std::filesystem::path& file, std::string_view bytes);
+// Creates `file` with exactly `bytes` and the permissions of `access`, and flushes it to disk.
+// Returns false, writing nothing, when the name is taken (links are not followed). A failed
+// write removes the file.
+bool writeNew(const std::filesystem::path& file, std::string_view bytes, FileAccess access = FileAccess::kNormal);
 
 // Renames `from` to `to` unless `to` exists (a plain rename would replace an empty folder).
 // Returns false when it exists; throws EFileCreateError naming `to` on other failures.

@@ -2,6 +2,7 @@
 // Markdown with the desktop program's own builder, without dialogs and without opening a
 // viewer; lists and searches the past meetings of its history. The data folder is only read:
 // no missing data file is created and nothing is saved.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,7 +15,6 @@
 #include "app/core/agenda_builder.h"
 #include "app/core/agenda_content.h"
 #include "app/core/answer_store.h"
-#include "app/core/data_file.h"
 #include "app/core/history_search.h"
 #include "app/core/history_store.h"
 #include "app/core/program_folders.h"
@@ -22,6 +22,7 @@
 #include "app/ui/format_settings.h"
 #include "codec/cp1252.h"
 #include "engine/services.h"
+#include "fileio/atomic_file.h"
 #include "fileio/file_error.h"
 
 namespace {
@@ -63,7 +64,7 @@ constexpr std::string_view kUsage =
     "\n"
     "For --pdf and --rtf, FILE's extension is replaced by .pdf or .rtf (one is added when it\n"
     "has none); an existing file of that name is overwritten. The path written is printed on\n"
-    "success.\n"
+    "success. FILE may not lie in the data folder (links and '..' resolved).\n"
     "Without --data, the data folder is this program's own folder when it is a portable\n"
     "copy or a build tree the user may write, else $XDG_DATA_HOME/duetto-meetings\n"
     "(default ~/.local/share/duetto-meetings), or duetto-meetings-data beside it when the\n"
@@ -171,6 +172,36 @@ int ExportFailed(std::string_view detail) {
   return 1;
 }
 
+// Whether `file`, its links and ".." resolved as far as it exists, lies in `folder` or below.
+// A link in the last place is followed even where it points to nothing yet: the export would
+// create the file it names.
+bool LiesIn(const fs::path& file, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path resolvedFolder = fs::canonical(folder, ec);
+  if (ec) return false;
+  fs::path resolved = fs::absolute(file, ec);
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(resolved, ec)); ++hops) {
+    const fs::path link = fs::read_symlink(resolved, ec);
+    if (ec) break;
+    resolved = link.is_absolute() ? link : resolved.parent_path() / link;
+  }
+  resolved = fs::weakly_canonical(resolved, ec);
+  if (ec) return false;
+  const auto [inFolder, inFile] =
+      std::mismatch(resolvedFolder.begin(), resolvedFolder.end(), resolved.begin(), resolved.end());
+  return inFolder == resolvedFolder.end();
+}
+
+// The data folder is only read: an output that would land in it (a data file, the history, or
+// through a link or "..") is refused before anything is built. For --pdf and --rtf the name
+// written has the format's extension; both names are checked.
+bool OutputInDataFolder(const std::string& extension, const std::string& output, const fs::path& dataFolder) {
+  if (output == "-" && extension == "markdown") return false;
+  fs::path written = output;
+  if (extension != "markdown") written.replace_extension("." + extension);
+  return LiesIn(output, dataFolder) || LiesIn(written, dataFolder);
+}
+
 // --list-meetings: one meeting a line, newest first.
 int ListMeetings(const HistoryStore& history) {
   for (const HistoryEntry& entry : history.List()) {
@@ -208,7 +239,8 @@ int WriteMarkdown(const TOptions& options, const HistoryStore& history, const st
       std::cout.flush();
       return std::cout ? 0 : 1;
     }
-    writeFileAtomically(options.output, markdown);
+    // A document the user saves: the normal permissions of a new file, as the PDF's.
+    duetto::fileio::writeReplace(options.output, markdown);
     std::cout << options.output << "\n";
     return 0;
   } catch (const std::exception& error) {
@@ -229,6 +261,11 @@ int main(int argc, char** argv) {
   if (!fs::is_directory(options.dataFolder, ec)) {
     std::cerr << "duetto-agenda: the data folder \"" << options.dataFolder.string()
               << "\" does not exist or is not a folder\n";
+    return 1;
+  }
+  if (!options.extension.empty() && OutputInDataFolder(options.extension, options.output, options.dataFolder)) {
+    std::cerr << "duetto-agenda: the output \"" << options.output << "\" is in the data folder \""
+              << options.dataFolder.string() << "\", which this tool only reads; choose a file elsewhere\n";
     return 1;
   }
 

@@ -93,7 +93,7 @@ bool deleteFile(const fs::path& path) {
 // Creates an empty file unless the name is taken.
 void createEmptyFile(const fs::path& path) {
   try {
-    fileio::writeNew(path, "");
+    fileio::writeNew(path, "", fileio::FileAccess::kPrivate);
   } catch (const EFileCreateError& error) {
     throw fileio::cannotCreateError(path, error.cause());
   }

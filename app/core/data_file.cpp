@@ -30,7 +30,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     throw fileio::cannotCreateError(target, "The text is larger than 16 MiB, the most a data file may hold.");
   }
   try {
-    fileio::writeReplace(target, bytes);
+    fileio::writeReplace(target, bytes, fileio::FileAccess::kPrivate);
   } catch (const EFileCreateError& error) {
     throw fileio::cannotCreateError(target, error.cause());
   }

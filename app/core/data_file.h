@@ -17,7 +17,7 @@ namespace duetto::workbook {
 inline constexpr std::size_t kDataFileLimit = std::size_t{16} * 1024 * 1024;
 
 // Replaces (or creates) `target` with exactly `bytes` (fileio::writeReplace: links, read-only
-// files and permissions as it says). On failure throws EFileCreateError with the text "Cannot
+// files and permissions as it says; a new data file is the user's alone, 0600). On failure throws EFileCreateError with the text "Cannot
 // create file \"<target>\". <cause>"; the old file, if any, is left whole and no temporary
 // file remains. Texts over kDataFileLimit are refused.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);

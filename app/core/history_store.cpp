@@ -45,13 +45,16 @@ std::string reasonOf(const EFileCreateError& error) {
   return error.path().filename().string() + ": " + error.cause();
 }
 
-// Writes a file of a meeting being recorded; the folder is new, so the name is free.
+// Writes a file of a meeting being recorded; the folder is new, so the name is free. Like
+// every file of the data folder it is the user's alone (0600), whatever its source's
+// permissions were: a copy is never more readable than the answers it copies.
 void writeNewFile(const fs::path& file, std::string_view bytes) {
-  if (!fileio::writeNew(file, bytes)) throw EFileCreateError(file, fileio::causeText(EEXIST));
+  if (!fileio::writeNew(file, bytes, fileio::FileAccess::kPrivate)) throw EFileCreateError(file, fileio::causeText(EEXIST));
 }
 
+// A folder of the history: the user's alone (0700), whatever the umask lets through.
 void makeFolder(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     throw EFileCreateError(folder, fileio::causeText(errno));
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) throw EFileCreateError(folder, fileio::causeText(ENOTDIR));

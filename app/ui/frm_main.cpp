@@ -237,7 +237,7 @@ void TfrmMain::BuildMenus() {
   file->addSeparator();
   named(AddCommand(file, QStringLiteral("Save to &RTF"), &TfrmMain::PrintDoc), "actPrintDoc");
   named(AddCommand(file, QStringLiteral("Save to &PDF"), &TfrmMain::CreatePDF), "actCreatePDF");
-  named(AddCommand(file, QStringLiteral("Save to &Markdown"), &TfrmMain::SaveMarkdown), "actSaveMarkdown");
+  named(AddCommand(file, QStringLiteral("Save to Mark&down"), &TfrmMain::SaveMarkdown), "actSaveMarkdown");
   file->addSeparator();
   named(AddCommand(file, QStringLiteral("Past &Meetings..."), &TfrmMain::PastMeetings,
                    QKeySequence(Qt::CTRL | Qt::Key_H)),

@@ -100,7 +100,7 @@ class TfrmMain : public QMainWindow {
   // They live in frm_main_outward.cpp.
   void PrintDoc();               // File, "Save to &RTF"
   void CreatePDF();              // File, "Save to &PDF"
-  void SaveMarkdown();           // File, "Save to &Markdown"
+  void SaveMarkdown();           // File, "Save to Mark&down"
   void CheckForUpdates();        // Tools, "Check For Updates"
   void OpenDataFolder();         // Tools, "Open &Data Folder": the data folder in the file manager
   void PdfUserManual();          // Help, "PDF User Manual"

@@ -10,13 +10,14 @@
 
 #include "app/core/agenda_builder.h"
 #include "app/core/agenda_content.h"
-#include "app/core/data_file.h"
 #include "app/ui/about_box.h"
 #include "app/ui/check_form.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/frm_main.h"
 #include "app/ui/help_viewer.h"
 #include "app/ui/window_parts.h"
+#include "fileio/atomic_file.h"
+#include "fileio/file_error.h"
 
 namespace duetto::ui {
 
@@ -50,17 +51,19 @@ workbook::AgendaContent TfrmMain::CurrentAgenda() {
 }
 
 // The agenda as a Markdown file (UTF-8), from the stored answers like the PDF; a name without
-// extension gets ".md". Cancelling says nothing; a failure shows the export's one message.
+// extension gets ".md". Cancelling says nothing; a failure shows the export's one message with
+// what went wrong as its details, as the PDF and RTF exports do. A document the user saves
+// gets the normal permissions of a new file, as they do.
 void TfrmMain::SaveMarkdown() {
   QString chosen = dialogs_.chooseSaveFileName(QStringLiteral("Duetto Document"), QStringLiteral("md"),
                                                QStringLiteral("Markdown (*.md)"));
   if (chosen.isEmpty()) return;
   if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".md");
   try {
-    workbook::writeFileAtomically(std::filesystem::path(QFile::encodeName(chosen).toStdString()),
-                                  workbook::agendaMarkdown(CurrentAgenda()));
-  } catch (const std::exception&) {
-    dialogs_.showError(qs(workbook::kAgendaErrorMessage));
+    fileio::writeReplace(std::filesystem::path(QFile::encodeName(chosen).toStdString()),
+                         workbook::agendaMarkdown(CurrentAgenda()));
+  } catch (const std::exception& error) {
+    dialogs_.showError(qs(workbook::kAgendaErrorMessage), qs(fileio::errorTextWithDetails(error)));
   }
 }
 

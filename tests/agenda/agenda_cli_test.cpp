@@ -119,6 +119,68 @@ TEST_F(AgendaToolTest, ArgumentsAreChecked) {
   EXPECT_TRUE(fs::is_empty(data.path()));
 }
 
+// A document is a new file like any other the user saves: 0666 less the umask once complete,
+// in every format, with no temporary left beside it (while it is written, that temporary is
+// the user's alone: fileio's tests).
+TEST_F(AgendaToolTest, DocumentsGetTheNormalPermissionsOfANewFile) {
+  StoreMeeting(data.path(), SmallMeeting());
+  for (const auto& [umask, mode] : {std::pair{"022", 0644}, std::pair{"077", 0600}, std::pair{"002", 0664}}) {
+    for (const char* format : {"pdf", "rtf", "markdown"}) {
+      SCOPED_TRACE(std::string(format) + " under umask " + umask);
+      const fs::path target = output / (std::string("agenda-") + umask + "." + format);
+      const TRun run = RunTool("--data " + Quoted(data.path()) + " --" + format + " " + Quoted(target),
+                               output.path(), std::string("umask ") + umask + ";");
+      ASSERT_EQ(run.status, 0) << run.err;
+      struct stat st {};
+      ASSERT_EQ(::stat(target.c_str(), &st), 0);
+      EXPECT_EQ(static_cast<int>(st.st_mode & 07777), mode);
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(output.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+// The tool only reads the data folder: an output in it, however it is named (a data file, the
+// history, "..", a link to the folder or to a data file, a link that the format's extension
+// reaches), is refused with status 1 before anything is written. A folder whose name only
+// begins like the data folder's is elsewhere.
+TEST_F(AgendaToolTest, RefusesAnOutputInTheDataFolder) {
+  StoreMeeting(data.path(), SmallMeeting());
+  fs::create_directory(data / "history");
+  fs::create_directory_symlink(data.path(), output / "folder-link");
+  fs::create_symlink(data / "answer1_this.txt", output / "agenda.md");
+  fs::create_symlink(data / "userSettings.ini", output / "report.pdf");
+  fs::create_symlink(data / "answer9_this.txt", output / "dangling.md");
+  const auto before = Snapshot(data.path());
+  const std::string dataName = data.path().filename().string();
+  const std::vector<std::pair<std::string, fs::path>> refused{
+      {"markdown", data / "answer1_this.txt"},
+      {"markdown", data / "history" / "agenda.md"},
+      {"rtf", data / "questions.txt"},
+      {"pdf", output / ".." / dataName / "agenda.pdf"},
+      {"markdown", output / "folder-link" / "questions.txt"},
+      {"markdown", output / "agenda.md"},
+      {"pdf", output / "report"},
+      {"markdown", output / "dangling.md"},
+  };
+  for (const auto& [format, target] : refused) {
+    SCOPED_TRACE(format + " " + target.string());
+    const TRun run = RunTool("--data " + Quoted(data.path()) + " --" + format + " " + Quoted(target), output.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("is in the data folder"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(Snapshot(data.path()), before);
+    EXPECT_EQ(Snapshot(data / "history"), (std::map<std::string, std::string>{}));
+  }
+
+  const fs::path beside = data.path().string() + "-agenda.md";
+  const TRun run = RunTool("--data " + Quoted(data.path()) + " --markdown " + Quoted(beside), output.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_regular_file(beside));
+  fs::remove(beside);
+}
+
 // Every failure ends with status 1, the export's fixed message, and what went wrong with the
 // file's name and the system's error text. Nothing is written into the data folder.
 TEST_F(AgendaToolTest, FailuresNameTheFileAndTheCause) {

@@ -22,6 +22,7 @@
 #include "fileio/replace_target.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/umask.h"
 
 namespace duetto::fileio {
 namespace {
@@ -259,6 +260,47 @@ TEST_F(AtomicFileTest, WriteNewNeverTouchesATakenNameAndLeavesNothingHalfWritten
   }
   EXPECT_THROW(writeNew(file("missing/f.txt"), "x"), EFileCreateError);
   EXPECT_EQ(listing(), (std::set<std::string>{"dangling", "meeting.ini", "taken"}));
+}
+
+// Whatever the umask: a new private file is 0600 and a new normal one 0666 less the umask,
+// from either writer; a replaced file keeps its own permissions; and the temporary, visible
+// beside the target before it is complete, is readable by the user alone.
+TEST_F(AtomicFileTest, PermissionsOfNewReplacedAndTemporaryFilesWhateverTheUmask) {
+  using duetto::test::permissionBits;
+  struct Case {
+    mode_t umask;
+    FileAccess access;
+    int mode;  // of a new file
+  };
+  const Case cases[] = {
+      {022, FileAccess::kNormal, 0644}, {022, FileAccess::kPrivate, 0600}, {002, FileAccess::kNormal, 0664},
+      {0, FileAccess::kPrivate, 0600},  {077, FileAccess::kNormal, 0600},  {0277, FileAccess::kPrivate, 0600},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << c.umask << (c.access == FileAccess::kPrivate ? " private" : " normal"));
+    const duetto::test::Umask mask(c.umask);
+    const fs::path replaced = file("replaced" + std::to_string(n));
+    const fs::path created = file("created" + std::to_string(n));
+    const fs::path fresh = file("new" + std::to_string(n++));
+    {
+      AtomicFile pending(replaced, c.access);
+      pending.write("the whole agenda");
+      EXPECT_EQ(permissionBits(pending.temporaryName()) & 077, 0);
+      pending.commit();
+    }
+    EXPECT_EQ(permissionBits(replaced), c.mode);
+    writeReplace(created, "x", c.access);
+    EXPECT_EQ(permissionBits(created), c.mode);
+    ASSERT_TRUE(writeNew(fresh, "x", c.access));
+    EXPECT_EQ(permissionBits(fresh), c.mode);
+
+    ::chmod(replaced.c_str(), 0640);
+    AtomicFile again(replaced, c.access);
+    EXPECT_EQ(permissionBits(again.temporaryName()) & 077, 0);
+    again.commit();
+    EXPECT_EQ(permissionBits(replaced), 0640);
+  }
 }
 
 // A finished folder moves into a free name only; an empty folder or a file in the way stays.

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -128,6 +130,7 @@ class TestFrmMain : public QObject {
   void closingSavesPlacementThenAnswer();
   void closingWithAFailedSaveAsksBeforeLosingTheText();
   void keyboardOnlyFlowWithTheRealBoxes();
+  void noMenuGivesOneAccessLetterTwice();
 };
 
 namespace {
@@ -1146,6 +1149,42 @@ void TestFrmMain::keyboardOnlyFlowWithTheRealBoxes() {
   QVERIFY(!window->isVisible());
   QCOMPARE(dir.read("answer1_this.txt"), QByteArray("First answer"));
   QCOMPARE(dir.read("answer2_this.txt"), QByteArray("Second answer"));
+}
+
+// Alt and a letter must reach exactly one item: within the menu bar and within each menu (its
+// submenus' titles included) no access letter is given twice, whatever the case.
+void TestFrmMain::noMenuGivesOneAccessLetterTwice() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  auto window = startWindow(dir, dialogs);
+  QVERIFY(window);
+  const auto checkLetters = [](const QString& where, const QList<QAction*>& actions) {
+    QMap<QChar, QString> taken;
+    for (const QAction* action : actions) {
+      const QString text = action->text();
+      for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+          ++i;  // "&&" is a plain ampersand
+          continue;
+        }
+        const QChar letter = text[i + 1].toLower();
+        QVERIFY2(!taken.contains(letter), qPrintable(where + QStringLiteral(": \"") + text +
+                                                       QStringLiteral("\" and \"") + taken.value(letter) +
+                                                       QStringLiteral("\" share ") + letter));
+        taken.insert(letter, text);
+        break;
+      }
+    }
+  };
+  QMenuBar* bar = window->menuBar();
+  checkLetters(QStringLiteral("the menu bar"), bar->actions());
+  const QList<QMenu*> menus = bar->findChildren<QMenu*>();
+  QVERIFY(menus.size() >= 5);
+  for (const QMenu* menu : menus) checkLetters(menu->title(), menu->actions());
+  // The File menu's newer items: Save to Markdown has its own letter now.
+  QCOMPARE(window->findChild<QAction*>(QStringLiteral("actSaveMarkdown"))->text(),
+           QStringLiteral("Save to Mark&down"));
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -13,6 +13,8 @@
 
 #include <QStatusBar>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -110,6 +112,7 @@ class TestOutwardCommands : public QObject {
   void saveAgenda();
   void cancelledSaveWritesAndSaysNothing();
   void unwritablePathShowsTheExportError();
+  void exportIntoAPipeShowsTheCause();
   void unsavedEditorTextStaysOutOfTheAgenda();
   void checkForUpdatesWithoutNetworkWarns();
   void checkForUpdatesStaysResponsiveAndEscapeCancels();
@@ -197,6 +200,33 @@ void TestOutwardCommands::unwritablePathShowsTheExportError() {
     QVERIFY2(details.contains(dir.file(QStringLiteral("no such folder/agenda.") + extension)),
              qPrintable(details));
     QVERIFY2(details.contains(QStringLiteral("No such file or directory")), qPrintable(details));
+  }
+  QVERIFY(outside.launcher->opened.isEmpty());
+}
+
+// A pipe is no file to replace: every export, Markdown as well, shows the one message with the
+// file and the reason as its details, and the pipe stays.
+void TestOutwardCommands::exportIntoAPipeShowsTheCause() {
+  ProgramDir dir;
+  ScriptedDialogs dialogs;
+  Outside outside;
+  auto window = startWindow(dir, dialogs, outside.services());
+  QVERIFY(window);
+  const std::pair<const char*, const char*> exports[] = {
+      {"actCreatePDF", "agenda.pdf"}, {"actPrintDoc", "agenda.rtf"}, {"actSaveMarkdown", "agenda.md"}};
+  for (const auto& [command, name] : exports) {
+    const QString pipe = dir.file(QString::fromLatin1(name));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    dialogs.errors.clear();
+    dialogs.errorDetails.clear();
+    dialogs.saveFileName = pipe;
+    window->findChild<QAction*>(command)->trigger();
+    QCOMPARE(dialogs.errors,
+             QStringList{QStringLiteral("There was a problem creating the document.\r\nPlease try again.")});
+    const QString details = dialogs.errorDetails.value(0);
+    QVERIFY2(details.contains(pipe), qPrintable(QString::fromLatin1(command) + QStringLiteral(": ") + details));
+    QVERIFY2(details.contains(QStringLiteral("is not a regular file")), qPrintable(details));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
   }
   QVERIFY(outside.launcher->opened.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <ctime>
+#include <optional>
 
 #include "app/core/answer_store.h"
 #include "app/core/errors.h"
@@ -16,6 +17,7 @@
 #include "app/core/search_fold.h"
 #include "app/core/user_settings.h"
 #include "test_support.h"
+#include "tests/support/umask.h"
 
 namespace duetto::workbook::test {
 namespace {
@@ -125,6 +127,44 @@ TEST_F(HistoryFolderTest, LastMeetingAdoptedOnceDatedByItsFiles) {
   EXPECT_EQ(read("answer1_last.txt"), "Old answer");
   EXPECT_EQ(history.AdoptLastMeeting(store, settings), "");
   EXPECT_EQ(history.List().size(), 1u);
+}
+
+// The same data folder made under the usual umask 022, with last time's answers left readable by
+// everyone: everything the program makes in it is the user's alone, folders 0700 and files
+// 0600, the history copies of those answers and meeting.ini with the details included.
+class PrivateDataFolderTest : public HistoryFolderTest {
+ protected:
+  void SetUp() override {
+    mask_.emplace(022);
+    HistoryFolderTest::SetUp();
+  }
+  void TearDown() override {
+    HistoryFolderTest::TearDown();
+    mask_.reset();
+  }
+  std::optional<duetto::test::Umask> mask_;
+};
+
+TEST_F(PrivateDataFolderTest, EverythingTheProgramMakesIsTheUsersAlone) {
+  for (int n = 1; n <= 3; ++n) write("answer" + std::to_string(n) + "_last.txt", "last time " + std::to_string(n));
+  ASSERT_EQ(duetto::test::permissionBits(file("answer1_last.txt")), 0644);
+  EXPECT_FALSE(history.AdoptLastMeeting(store, settings).empty());
+  store.WriteAnswer(1, "This week");
+  history.RecordMeeting(store, settings, kDay);
+  EXPECT_TRUE(store.ArchiveMeeting().notArchived.empty());
+  history.MoveToDeleted(history.List().back().folderName);
+  settings.SaveUserDetails({"Zo\xC3\xAB", "Lead", "Acme", "Carol"});
+
+  int checked = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path() == file("questions.txt")) continue;  // written by the test, not the program
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_EQ(duetto::test::permissionBits(entry.path()), entry.is_directory() ? 0700 : 0600);
+    ++checked;
+  }
+  // Folders: history, .deleted and two meetings; files: five in each meeting, three answers of
+  // each kind and the settings.
+  EXPECT_EQ(checked, 4 + 2 * 5 + 6 + 1);
 }
 
 TEST_F(HistoryFolderTest, NothingToAdoptStillMarksTheHistoryStarted) {
