@@ -46,7 +46,7 @@ constexpr unsigned kWhite = 16777215;  // the window's background, 0x00BBGGRR
 
 }  // namespace
 
-TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs, TOutwardServices services,
+TfrmMain::TfrmMain(std::filesystem::path dataFolder, Dialogs& dialogs, OutwardServices services,
                    QWidget* parent)
     : QMainWindow(parent),
       programDirectory_(std::move(dataFolder)),
@@ -62,7 +62,7 @@ TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs, TOutward
       clock_(std::move(services.clock)),
       formats_(services.formats ? std::move(*services.formats) : systemFormatSettings()),
       moveToTrash_(std::move(services.moveToTrash)) {
-  if (!launcher_) launcher_ = std::make_shared<TDesktopLauncher>();
+  if (!launcher_) launcher_ = std::make_shared<DesktopLauncher>();
   if (!httpClient_) httpClient_ = std::make_shared<net::CurlHttpClient>();
   if (webAddress_.empty()) webAddress_ = config::kWebAddress;
   if (!clock_) clock_ = std::make_shared<engine::TSystemClock>();
@@ -86,8 +86,8 @@ TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs, TOutward
       std::filesystem::path(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()),
       formats_, *launcher_, this);
   aboutBox_->ShowDataFolder(programDirectory_);
-  helpViewer_ = new THelpViewer(*launcher_, this);
-  historyWindow_ = new THistoryWindow(history_, settingsFile_, dialogs_, moveToTrash_, this);
+  helpViewer_ = new HelpViewer(*launcher_, this);
+  historyWindow_ = new HistoryWindow(history_, settingsFile_, dialogs_, moveToTrash_, this);
 
   if (const QScreen* screen = this->screen()) {
     QRect centred = geometry();
@@ -124,7 +124,7 @@ void TfrmMain::BuildWidgets() {
   question_->setWordWrap(true);
   question_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // 60 pixels high, growing for a question of more lines (up to seven, then it scrolls).
-  questionPanel_ = new TTextPanel(question_, 60, 7, content);
+  questionPanel_ = new TextPanel(question_, 60, 7, content);
   questionPanel_->setObjectName(QStringLiteral("questionPanel"));
   column->addWidget(questionPanel_);
 

@@ -73,7 +73,7 @@ class ProgramWindows {
   ProgramWindows() {
     dir_.write(QStringLiteral("answer1_this.txt"), "We agreed on the training budget.\r\n");
     dir_.write(QStringLiteral("answer1_last.txt"), "Ask about the budget for the course.\r\n");
-    TOutwardServices services;
+    OutwardServices services;
     services.documentsFolder = std::filesystem::path(DUETTO_HELP_PAGES).parent_path();
     services.launcher = launcher_;
     main_ = startWindow(dir_, dialogs_, services);

@@ -18,7 +18,7 @@ class WindowScreenshots : public QObject {
     QVERIFY2(arguments.size() >= 3, "window_screenshots FOLDER dark|scale2");
     const QString folder = arguments.at(1);
     const QString mode = arguments.at(2);
-    // The palette as the program sets it up (TDuettoApplication): the desktop's, made readable.
+    // The palette as the program sets it up (DuettoApplication): the desktop's, made readable.
     if (mode == QLatin1String("dark")) useDesktopPalette(darkPalette());
     applyReadablePalette();
     ProgramWindows windows;

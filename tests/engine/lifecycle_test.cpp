@@ -12,7 +12,7 @@ namespace duetto::engine {
 namespace {
 
 using testing::TgtRecordingEngine;
-using testing::TRecordingLauncher;
+using testing::RecordingLauncher;
 
 class CancelDialog : public TgtBaseDlg {
  public:
@@ -144,7 +144,7 @@ class OutputFiles : public ::testing::Test {
 
 TEST_F(OutputFiles, FinishedFileIsOpenedThroughTheLauncher) {
   FileWriter engine;
-  auto launcher = std::make_shared<TRecordingLauncher>();
+  auto launcher = std::make_shared<RecordingLauncher>();
   engine.SetLauncher(launcher);
   engine.Preferences().SetOpenAfterCreate(true);
   engine.SetFileName((dir / "agenda.pdf").string());

@@ -26,7 +26,7 @@ namespace duetto::ui::test {
 
 // Answers Yes/No questions from a queue (an empty queue answers No and counts as unexpected)
 // and records everything the windows said.
-class ScriptedDialogs final : public IDialogs {
+class ScriptedDialogs final : public Dialogs {
  public:
   struct Question {
     MessageIcon icon;
@@ -163,8 +163,8 @@ class RecordingLauncher final : public engine::ILauncher {
 };
 
 // A main window on `dir`, shown and active, so that its session has started.
-inline std::unique_ptr<TfrmMain> startWindow(const ProgramDir& dir, IDialogs& dialogs,
-                                             TOutwardServices services = {}) {
+inline std::unique_ptr<TfrmMain> startWindow(const ProgramDir& dir, Dialogs& dialogs,
+                                             OutwardServices services = {}) {
   auto window = std::make_unique<TfrmMain>(dir.path(), dialogs, std::move(services));
   window->show();
   window->activateWindow();

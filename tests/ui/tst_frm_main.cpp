@@ -132,8 +132,8 @@ class TestFrmMain : public QObject {
 
 namespace {
 // The outward services with only a recording launcher.
-TOutwardServices withLauncher(std::shared_ptr<RecordingLauncher> launcher) {
-  TOutwardServices services;
+OutwardServices withLauncher(std::shared_ptr<RecordingLauncher> launcher) {
+  OutwardServices services;
   services.launcher = std::move(launcher);
   return services;
 }
