@@ -71,7 +71,7 @@ void SettingsFile::CreateDefaultSettings() const {
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(path(), ec))) return;
   const UserDetailsValues placeholders{"Demo User", "Your Job Title Here", "Your Company Name Here",
-                                  "Your Line Manager Here"};
+                                       "Your Line Manager Here"};
   cipher::TLbBlowfish cipher = settingsCipher();
   std::string text = "[User]\r\n";
   const auto values = fields(placeholders);

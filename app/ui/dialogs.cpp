@@ -76,8 +76,7 @@ class MessageBox : public QMessageBox {
 // No, the button that may throw away what the user wrote.
 class YesNoBox final : public MessageBox {
  public:
-  YesNoBox(Icon icon, const QString& title, const QString& text)
-      : MessageBox(icon, title, text, Yes | No) {}
+  YesNoBox(Icon icon, const QString& title, const QString& text) : MessageBox(icon, title, text, Yes | No) {}
 
   bool stayed() const { return stayed_; }
 

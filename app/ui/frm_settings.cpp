@@ -125,7 +125,7 @@ void TfrmSettings::SaveAndClose() {
   workbook::DetailFlags keepStored{};
   for (size_t i = 0; i < fields.size(); ++i) keepStored[i] = unread_[i] && fields[i]->text().isEmpty();
   const workbook::UserDetailsValues details{utf8(userName_->text()), utf8(jobTitle_->text()),
-                                       utf8(companyName_->text()), utf8(lineManager_->text())};
+                                            utf8(companyName_->text()), utf8(lineManager_->text())};
   file_.SaveUserDetails(details, keepStored);
   accept();
 }

@@ -116,9 +116,8 @@ QColor hitCaptionColour(const QPalette& palette, bool selected) {
   return readableColour(kCaptionGrey, palette.color(QPalette::Base));
 }
 
-HistoryWindow::HistoryWindow(const workbook::HistoryStore& history,
-                               const workbook::SettingsFile& settings, Dialogs& dialogs,
-                               MoveToTrash moveToTrash, QWidget* parent)
+HistoryWindow::HistoryWindow(const workbook::HistoryStore& history, const workbook::SettingsFile& settings,
+                             Dialogs& dialogs, MoveToTrash moveToTrash, QWidget* parent)
     : QDialog(parent),
       history_(history),
       settings_(settings),

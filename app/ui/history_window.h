@@ -44,7 +44,7 @@ class HistoryWindow : public QDialog {
  public:
   // An empty `moveToTrash` takes QFile::moveToTrash.
   HistoryWindow(const workbook::HistoryStore& history, const workbook::SettingsFile& settings,
-                 Dialogs& dialogs, MoveToTrash moveToTrash = {}, QWidget* parent = nullptr);
+                Dialogs& dialogs, MoveToTrash moveToTrash = {}, QWidget* parent = nullptr);
 
   // Reads the history afresh (list now, search index at the first search) and shows the
   // newest meeting with the answer to `question` under the cursor.

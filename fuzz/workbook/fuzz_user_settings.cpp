@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UserSettings reloaded;
   require(load(settings, reloaded));
   const UserDetailsValues expected{asStored(details.userName), asStored(details.jobTitle),
-                              asStored(details.companyName), asStored(details.lineManager)};
+                                   asStored(details.companyName), asStored(details.lineManager)};
   require(reloaded.details == expected);
   require(reloaded.confirmSave == storedConfirmSave);
   require(samePlan(restoreChecked(settings, window), planBefore));

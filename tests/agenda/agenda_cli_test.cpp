@@ -254,8 +254,9 @@ TEST_F(AgendaToolTest, DateFollowsTheLocaleOrTheRequestedFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment + " " + c.arguments);
     const fs::path target = output / "agenda.rtf";
-    const ToolRun run = RunTool("--data " + Quoted(data.path()) + " " + c.arguments + " --rtf " + Quoted(target),
-                             output.path(), c.environment);
+    const ToolRun run =
+        RunTool("--data " + Quoted(data.path()) + " " + c.arguments + " --rtf " + Quoted(target),
+                output.path(), c.environment);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string rtf = ReadBytes(target);
     EXPECT_TRUE(std::regex_search(rtf, std::regex("Date: " + c.datePattern + R"(\\par)")))

@@ -11,8 +11,8 @@
 namespace duetto::engine {
 namespace {
 
-using testing::TgtRecordingEngine;
 using testing::RecordingLauncher;
+using testing::TgtRecordingEngine;
 
 class CancelDialog : public TgtBaseDlg {
  public:

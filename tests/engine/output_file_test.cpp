@@ -24,8 +24,8 @@ namespace duetto::engine {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TgtRecordingEngine;
 using testing::RecordingLauncher;
+using testing::TgtRecordingEngine;
 
 const std::string kOldBytes("old agenda\r\n\0\xff\x80 kept", 20);
 constexpr const char* kCreateErrorText =

@@ -12,7 +12,7 @@ namespace duetto::rtf::testing {
 
 struct GoldenDocument {
   std::string name;
-  std::function<void(TestEngine&)> build;  // between BeginDoc and EndDoc
+  std::function<void(TestEngine&)> build;   // between BeginDoc and EndDoc
   std::vector<std::string> texts;           // UTF-8: header and footer first, then the body
   std::vector<std::string> links;           // link targets a reader must see
 };

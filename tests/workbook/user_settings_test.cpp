@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const UserDetailsValues kPlaceholders{"Demo User", "Your Job Title Here", "Your Company Name Here",
-                                 "Your Line Manager Here"};
+                                      "Your Line Manager Here"};
 
 std::vector<std::string> splitCrLf(const std::string& text) {
   std::vector<std::string> lines;
