@@ -24,13 +24,13 @@ QString shown(QString text) { return text.replace(QStringLiteral("\r\n"), QStrin
 
 QMessageBox::Icon toQt(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Question:
+    case MessageIcon::kQuestion:
       return QMessageBox::Question;
-    case MessageIcon::Warning:
+    case MessageIcon::kWarning:
       return QMessageBox::Warning;
-    case MessageIcon::Error:
+    case MessageIcon::kError:
       return QMessageBox::Critical;
-    case MessageIcon::Information:
+    case MessageIcon::kInformation:
       return QMessageBox::Information;
   }
   return QMessageBox::NoIcon;
@@ -103,10 +103,10 @@ class YesNoBox final : public MessageBox {
 Answer QtDialogs::askYesNo(MessageIcon icon, const QString& title, const QString& text,
                            Answer defaultAnswer) {
   YesNoBox box(toQt(icon), title, text);
-  box.setDefaultButton(defaultAnswer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
+  box.setDefaultButton(defaultAnswer == Answer::kYes ? QMessageBox::Yes : QMessageBox::No);
   box.exec();
-  if (box.stayed()) return Answer::Stay;
-  return box.clickedButton() == box.button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
+  if (box.stayed()) return Answer::kStay;
+  return box.clickedButton() == box.button(QMessageBox::Yes) ? Answer::kYes : Answer::kNo;
 }
 
 void QtDialogs::showError(const QString& text, const QString& details) {

@@ -11,11 +11,11 @@
 
 namespace duetto::ui {
 
-enum class MessageIcon { Question, Warning, Error, Information };
+enum class MessageIcon { kQuestion, kWarning, kError, kInformation };
 
 // What the user chose in a Yes/No box. Stay: he closed the box with Escape or its close box,
 // choosing neither button; the caller then writes nothing, drops nothing and stays where it was.
-enum class Answer { Yes, No, Stay };
+enum class Answer { kYes, kNo, kStay };
 
 class Dialogs {
  public:

@@ -365,10 +365,10 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
     // A failed write keeps the text in the editor; closing now would lose it without asking.
     // Only an explicit Yes closes: Enter chooses No, which keeps the text.
-    if (!saved && dialogs_.askYesNo(MessageIcon::Warning, QStringLiteral("Duetto Meetings"),
+    if (!saved && dialogs_.askYesNo(MessageIcon::kWarning, QStringLiteral("Duetto Meetings"),
                                     QStringLiteral("The answer could not be saved.\r\n\r\n"
                                                    "Close anyway and lose the changes?"),
-                                    Answer::No) != Answer::Yes) {
+                                    Answer::kNo) != Answer::kYes) {
       event->ignore();
       return;
     }
@@ -457,10 +457,10 @@ bool TfrmMain::SaveAnswer(bool ask) {
       workbook::saveAnswerSteps(Editor_->document()->isModified(), ask, actConfirmSave_->isChecked());
   bool write = steps.write;
   if (write && steps.askUser) {
-    const Answer answer = dialogs_.askYesNo(MessageIcon::Question, qs(workbook::kSaveChangesTitle),
-                                            qs(workbook::kSaveChangesText), Answer::Yes);
-    if (answer == Answer::Stay) return false;
-    write = answer == Answer::Yes;
+    const Answer answer = dialogs_.askYesNo(MessageIcon::kQuestion, qs(workbook::kSaveChangesTitle),
+                                            qs(workbook::kSaveChangesText), Answer::kYes);
+    if (answer == Answer::kStay) return false;
+    write = answer == Answer::kYes;
   }
   if (write) {
     store_.WriteAnswer(navigator_.currentQuestion(), utf8(editorText(Editor_)));
@@ -475,10 +475,10 @@ bool TfrmMain::SaveAnswer(bool ask) {
 
 void TfrmMain::FileNew() {
   // Enter chooses No: nothing is archived by a keystroke meant for the editor.
-  const Answer answer = dialogs_.askYesNo(MessageIcon::Warning, QStringLiteral("Warning"),
-                                          qs(workbook::kArchiveWarning), Answer::No);
-  if (answer == Answer::Stay) return;  // closed without an answer: nothing happens at all
-  if (answer == Answer::No) {
+  const Answer answer = dialogs_.askYesNo(MessageIcon::kWarning, QStringLiteral("Warning"),
+                                          qs(workbook::kArchiveWarning), Answer::kNo);
+  if (answer == Answer::kStay) return;  // closed without an answer: nothing happens at all
+  if (answer == Answer::kNo) {
     LoadAnswers(navigator_.currentQuestion());
     UpdateModifiedPanel();
     return;

@@ -432,12 +432,12 @@ void HistoryWindow::DeleteMeeting() {
   const QString folder = item->data(kFolderRole).toString();
   // Enter chooses No: a meeting goes only on a deliberate Yes.
   if (dialogs_.askYesNo(
-          MessageIcon::Warning, QStringLiteral("Delete Past Meeting"),
+          MessageIcon::kWarning, QStringLiteral("Delete Past Meeting"),
           QStringLiteral("Delete the meeting of %1?\r\n\r\nIt goes to the desktop's trash (or, "
                          "where there is none, to the folder history/.deleted), from where it can "
                          "be brought back.")
               .arg(item->text().section(QStringLiteral("   "), 0, 0)),
-          Answer::No) != Answer::Yes) {
+          Answer::kNo) != Answer::kYes) {
     return;
   }
   const QString path = QString::fromStdString(history_.entryPath(utf8(folder)).string());

@@ -31,9 +31,9 @@ class WindowScreenshots : public QObject {
       const QString file = QStringLiteral("%1/a11y-%2-%3.png").arg(folder, mode, QLatin1String(name));
       QVERIFY2(shown->grab().save(file), qPrintable(file));
     };
-    save(Window::Main, "main");
-    save(Window::PastMeetingHits, "past-meetings");
-    save(mode == QLatin1String("dark") ? Window::UserDetails : Window::About, "dialog");
+    save(Window::kMain, "main");
+    save(Window::kPastMeetingHits, "past-meetings");
+    save(mode == QLatin1String("dark") ? Window::kUserDetails : Window::kAbout, "dialog");
   }
 };
 

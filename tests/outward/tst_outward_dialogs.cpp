@@ -46,7 +46,7 @@ class RecordingDialogs final : public Dialogs {
  public:
   QStringList warnings;
   QStringList errors;
-  Answer askYesNo(MessageIcon, const QString&, const QString&, Answer) override { return Answer::No; }
+  Answer askYesNo(MessageIcon, const QString&, const QString&, Answer) override { return Answer::kNo; }
   QStringList errorDetails;  // the details of each error, in the same order
   void showError(const QString& text, const QString& details = QString()) override {
     errors.append(text);

@@ -34,10 +34,10 @@ class ScriptedDialogs final : public Dialogs {
     QString text;
     Answer defaultAnswer;
   };
-  // One scripted answer: true for Yes, false for No, or an Answer (Answer::Stay: the box was
+  // One scripted answer: true for Yes, false for No, or an Answer (Answer::kStay: the box was
   // closed with Escape or its close box).
   struct Reply {
-    Reply(bool yes) : answer(yes ? Answer::Yes : Answer::No) {}  // NOLINT: implicit on purpose
+    Reply(bool yes) : answer(yes ? Answer::kYes : Answer::kNo) {}  // NOLINT: implicit on purpose
     Reply(Answer a) : answer(a) {}                               // NOLINT
     Answer answer;
   };
@@ -55,7 +55,7 @@ class ScriptedDialogs final : public Dialogs {
     questions.append({icon, title, text, defaultAnswer});
     if (answers.empty()) {
       ++unexpectedQuestions;
-      return Answer::No;
+      return Answer::kNo;
     }
     const Answer answer = answers.front().answer;
     answers.pop_front();

@@ -415,7 +415,7 @@ void TestFrmMain::escapeOnSaveChangesStays() {
     if (editor->isVisible()) editor->reject();
   });
 
-  dialogs.answers = {Answer::Stay};
+  dialogs.answers = {Answer::kStay};
   if (command == "close") {
     QVERIFY(!window->close());
   } else {
@@ -449,13 +449,13 @@ void TestFrmMain::yesNoBoxesDefaultToWhatKeepsTheText() {
   dialogs.answers = {true};
   v.action("actNextQuestion")->trigger();
   QCOMPARE(dialogs.questions.size(), 1);
-  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::Yes);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::kYes);
 
   v.type(QStringLiteral("unsaved"));
-  dialogs.answers = {Answer::Stay};
+  dialogs.answers = {Answer::kStay};
   v.action("actNew")->trigger();
   QCOMPARE(dialogs.questions.size(), 2);
-  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::No);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::kNo);
   QCOMPARE(v.editor->toPlainText(), QStringLiteral("unsaved"));
   QVERIFY(v.modified());
   QCOMPARE(dir.read("answer1_this.txt"), QByteArray("kept"));
@@ -464,11 +464,11 @@ void TestFrmMain::yesNoBoxesDefaultToWhatKeepsTheText() {
   dir.remove("answer2_this.txt");
   dir.blockWithFolder("answer2_this.txt");
   v.action("actConfirmSave")->trigger();
-  dialogs.answers = {Answer::Stay};
+  dialogs.answers = {Answer::kStay};
   QVERIFY(!window->close());
   QCOMPARE(dialogs.errors.size(), 1);
   QCOMPARE(dialogs.questions.size(), 3);
-  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::No);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::kNo);
   QVERIFY(window->isVisible());
   QCOMPARE(v.editor->toPlainText(), QStringLiteral("unsaved"));
 }
@@ -722,7 +722,7 @@ void TestFrmMain::fileNew() {
   dialogs.answers = {answerYes};
   v.action("actNew")->trigger();
   QCOMPARE(dialogs.questions.size(), 1);
-  QCOMPARE(dialogs.questions[0].icon, MessageIcon::Warning);
+  QCOMPARE(dialogs.questions[0].icon, MessageIcon::kWarning);
   QCOMPARE(dialogs.questions[0].text,
            QStringLiteral("WARNING: This will erase your existing\r\nDuetto and archive the "
                           "entries!\r\n\r\nAre you sure?"));
@@ -1086,7 +1086,7 @@ void TestFrmMain::closingWithAFailedSaveAsksBeforeLosingTheText() {
   dialogs.answers = {false};  // do not close
   QVERIFY(!window->close());
   QCOMPARE(dialogs.errors.size(), 1);
-  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::No);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::kNo);
   QVERIFY(window->isVisible());
   QCOMPARE(v.editor->toPlainText(), QStringLiteral("do not lose"));
 

@@ -24,7 +24,7 @@ namespace {
 
 using namespace duetto::engine;
 
-enum class BlockKind { Title, Chapter, Section, Item, Paragraph };
+enum class BlockKind { kTitle, kChapter, kSection, kItem, kParagraph };
 
 struct Block {
   BlockKind kind;
@@ -39,14 +39,14 @@ std::vector<Block> ParseManual(std::istream& in) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line.rfind("## ", 0) == 0) {
-      blocks.push_back({BlockKind::Section, line.substr(3)});
+      blocks.push_back({BlockKind::kSection, line.substr(3)});
     } else if (line.rfind("# ", 0) == 0) {
-      blocks.push_back({haveTitle ? BlockKind::Chapter : BlockKind::Title, line.substr(2)});
+      blocks.push_back({haveTitle ? BlockKind::kChapter : BlockKind::kTitle, line.substr(2)});
       haveTitle = true;
     } else if (line.rfind("- ", 0) == 0) {
-      blocks.push_back({BlockKind::Item, line.substr(2)});
+      blocks.push_back({BlockKind::kItem, line.substr(2)});
     } else {
-      blocks.push_back({BlockKind::Paragraph, line});
+      blocks.push_back({BlockKind::kParagraph, line});
     }
   }
   return blocks;
@@ -73,11 +73,11 @@ class ManualWriter {
     bool firstChapter = true;
     for (const Block& block : blocks) {
       switch (block.kind) {
-        case BlockKind::Title:
+        case BlockKind::kTitle:
           Style(20, true, alignCenter, 0, 0);
           Paragraph(block.text, 0);
           break;
-        case BlockKind::Chapter:
+        case BlockKind::kChapter:
           // Chapters after the first start on a page of their own.
           if (!firstChapter) {
             engine_.NewPage();
@@ -87,15 +87,15 @@ class ManualWriter {
           Style(16, true, alignLeft, 8, 0);
           Paragraph(block.text, kKeepWithNext);
           break;
-        case BlockKind::Section:
+        case BlockKind::kSection:
           Style(13, true, alignLeft, 6, 0);
           Paragraph(block.text, kKeepWithNext);
           break;
-        case BlockKind::Item:
+        case BlockKind::kItem:
           Style(11, false, alignLeft, 1.5, 6);
           Paragraph("\xE2\x80\xA2  " + block.text, 0);  // a bullet
           break;
-        case BlockKind::Paragraph:
+        case BlockKind::kParagraph:
           Style(11, false, alignLeft, 3, 0);
           Paragraph(block.text, 0);
           break;
