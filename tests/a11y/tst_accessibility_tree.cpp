@@ -193,8 +193,8 @@ void TestAccessibilityTree::answerEditorsFollowTheQuestion() {
 void TestAccessibilityTree::decorationIsHidden() {
   ProgramWindows windows;
   QVERIFY(windows.main());
-  for (const Window window :
-       {Window::kMain, Window::kUserDetails, Window::kEditQuestions, Window::kCheckForUpdates, Window::kAbout}) {
+  for (const Window window : {Window::kMain, Window::kUserDetails, Window::kEditQuestions,
+                              Window::kCheckForUpdates, Window::kAbout}) {
     QWidget* shown = windows.open(window);
     const QList<QLabel*> pictures = shown->findChildren<QLabel*>(QStringLiteral("banner")) +
                                     shown->findChildren<QLabel*>(QStringLiteral("picture"));

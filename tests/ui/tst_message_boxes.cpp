@@ -112,7 +112,8 @@ void TestMessageBoxes::textsAreShownAsPlainText() {
     });
     if (kind == 0) dialogs.showError(text);
     if (kind == 1) dialogs.showWarning(text);
-    if (kind == 2) (void)dialogs.askYesNo(MessageIcon::kWarning, QStringLiteral("Warning"), text, Answer::kNo);
+    if (kind == 2)
+      (void)dialogs.askYesNo(MessageIcon::kWarning, QStringLiteral("Warning"), text, Answer::kNo);
     QVERIFY(*fired);
     QCOMPARE(label, shown);
     QVERIFY2(plain, qPrintable(QString::number(kind)));
