@@ -24,12 +24,12 @@ constexpr std::array<std::uint8_t, 256> makeDecodeTable() {
 constexpr std::array<std::uint8_t, 256> kDecodeTable = makeDecodeTable();
 
 void checkAccepted(char c) {
-  if (c < kFirstAccepted || c > kLastAccepted) throw EBase64Error();
+  if (c < kFirstAccepted || c > kLastAccepted) throw Base64Error();
 }
 
 }  // namespace
 
-EBase64Error::EBase64Error() : std::runtime_error("Invalid Base64 Character") {}
+Base64Error::Base64Error() : std::runtime_error("Invalid Base64 Character") {}
 
 std::string Base64Encode(std::string_view bytes) {
   std::string out;

@@ -10,15 +10,15 @@
 namespace duetto::cipher {
 
 // Raised for a character outside "+".."z"; its text is "Invalid Base64 Character".
-class EBase64Error : public std::runtime_error {
+class Base64Error : public std::runtime_error {
  public:
-  EBase64Error();
+  Base64Error();
 };
 
 std::string Base64Encode(std::string_view bytes);
 
 // Decodes groups of four characters:
-//  - every character must lie in "+".."z", else EBase64Error;
+//  - every character must lie in "+".."z", else Base64Error;
 //  - characters of that range outside the alphabet ("=" included) count as the value 127 and
 //    give wrong bytes rather than an error;
 //  - a group gives one byte when its third character is "=", two when only its fourth is "=",

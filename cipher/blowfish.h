@@ -82,7 +82,7 @@ class TLbBlowfish : public TLbSymmetricCipher {
   // Bytes -> blocks -> Base64 text (12 characters for 0 to 7 bytes, then 8 more bytes per
   // block).
   std::string EncryptString(std::string_view plainBytes) override;
-  // Base64 text -> blocks -> bytes. Raises EBase64Error for a character outside "+".."z",
+  // Base64 text -> blocks -> bytes. Raises Base64Error for a character outside "+".."z",
   // ECipherException when the text decodes to fewer than 8 bytes or the count byte of the
   // last block is above 8. A wrong key or altered text is not detected: it gives other bytes.
   std::string DecryptString(std::string_view cipherText) override;

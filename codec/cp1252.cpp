@@ -79,20 +79,20 @@ std::size_t narrowAsciiBlocks(const char16_t* s, std::size_t n, char* p) {
 }
 
 // The UTF-8 of each Windows-1252 byte 0x80..0xFF: length and bytes.
-struct TUtf8Char {
+struct Utf8Char {
   unsigned char length;
   char bytes[3];
 };
 
-constexpr TUtf8Char utf8Of(char16_t u) {
+constexpr Utf8Char utf8Of(char16_t u) {
   if (u < 0x800) return {2, {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F)), 0}};
   return {3,
           {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
            static_cast<char>(0x80 | (u & 0x3F))}};
 }
 
-constexpr std::array<TUtf8Char, 128> kHighBytesUtf8 = [] {
-  std::array<TUtf8Char, 128> table{};
+constexpr std::array<Utf8Char, 128> kHighBytesUtf8 = [] {
+  std::array<Utf8Char, 128> table{};
   for (std::size_t k = 0; k < table.size(); ++k) {
     table[k] = utf8Of(k < kHighControls.size() ? kHighControls[k] : static_cast<char16_t>(0x80 + k));
   }
@@ -226,7 +226,7 @@ std::string decodeCp1252ToUtf8(std::string_view bytes) {
   out.reserve(bytes.size() + bytes.size() / 4);
   out.append(bytes.data(), i);
   while (i < bytes.size()) {
-    const TUtf8Char& high = kHighBytesUtf8[static_cast<unsigned char>(bytes[i]) - 0x80];
+    const Utf8Char& high = kHighBytesUtf8[static_cast<unsigned char>(bytes[i]) - 0x80];
     out.append(high.bytes, high.length);
     ++i;
     const std::size_t run = asciiPrefix(bytes.data() + i, bytes.size() - i);

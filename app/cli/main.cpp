@@ -72,7 +72,7 @@ constexpr std::string_view kUsage =
     "Exit status: 0 done (for --search: something found), 1 the export failed or nothing was\n"
     "found, 2 wrong arguments.\n";
 
-struct TOptions {
+struct Options {
   fs::path dataFolder;
   std::string extension;  // "pdf", "rtf" or "markdown"
   std::string output;
@@ -90,7 +90,7 @@ int UsageError(const std::string& text) {
 }
 
 // Parses the arguments; an error text on failure.
-std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& options) {
+std::optional<std::string> ParseArguments(int argc, char** argv, Options& options) {
   bool haveData = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -223,7 +223,7 @@ int Search(const HistoryStore& history, const std::string& words) {
 
 // --markdown: the agenda as Markdown to a file (replaced whole) or to standard output. The
 // date is today's (or the past meeting's) in `formats`' short date format, as in the PDF.
-int WriteMarkdown(const TOptions& options, const HistoryStore& history, const std::string& meetingFolder,
+int WriteMarkdown(const Options& options, const HistoryStore& history, const std::string& meetingFolder,
                   const AgendaSources& sources, const duetto::engine::TFormatSettings& formats) {
   try {
     AgendaContentSource content;
@@ -251,7 +251,7 @@ int WriteMarkdown(const TOptions& options, const HistoryStore& history, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-  TOptions options;
+  Options options;
   if (const auto error = ParseArguments(argc, argv, options)) return UsageError(*error);
   if (options.help) {
     std::cout << kUsage;

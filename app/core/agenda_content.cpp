@@ -235,7 +235,7 @@ std::vector<std::string> answerLines(const std::string& answerText) {
 }
 
 AgendaContent agendaContent(const std::vector<std::string>& questions,
-                            const std::vector<fs::path>& answerFiles, const TUserDetails& details,
+                            const std::vector<fs::path>& answerFiles, const UserDetailsValues& details,
                             const std::string& dateText, int year) {
   AgendaContent content;
   content.preparedBy = "Prepared By: " + details.userName;

@@ -39,7 +39,7 @@ std::vector<std::string> answerLines(const std::string& answerText);
 // Texts are UTF-8.
 AgendaContent agendaContent(const std::vector<std::string>& questions,
                             const std::vector<std::filesystem::path>& answerFiles,
-                            const TUserDetails& details, const std::string& dateText, int year);
+                            const UserDetailsValues& details, const std::string& dateText, int year);
 
 // The agenda as Markdown (UTF-8, "\n" line ends): a level-one title, the details as lines of
 // one paragraph, a rule, "## " headings numbered as the questions are, answers as paragraphs

@@ -57,9 +57,9 @@ bool readDataFile(const std::filesystem::path& file, bool missingIsAnError, std:
   // returns at once, and the check below refuses it.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throwReadError(file, systemErrorText(errno));
-  struct TCloser {
+  struct Closer {
     int fd;
-    ~TCloser() { ::close(fd); }
+    ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) throwReadError(file, systemErrorText(errno));

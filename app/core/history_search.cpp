@@ -22,7 +22,7 @@ HistoryIndex HistoryIndex::Build(const HistoryStore& history) {
 }
 
 void HistoryIndex::Add(const PastMeeting& meeting) {
-  TMeetingRecord record;
+  MeetingRecord record;
   record.folderName = meeting.folderName;
   record.date = meeting.date;
   if (const std::size_t dash = meeting.folderName.find('-', 10); dash != std::string::npos) {
@@ -32,7 +32,7 @@ void HistoryIndex::Add(const PastMeeting& meeting) {
   meetings_.push_back(std::move(record));
   for (std::size_t i = 0; i < meeting.answers.size(); ++i) {
     if (meeting.answers[i].empty()) continue;
-    TAnswerRecord answer;
+    AnswerRecord answer;
     answer.meeting = meetings_.size() - 1;
     answer.question = static_cast<int>(i + 1);
     answer.start = corpus_.size();
@@ -62,7 +62,7 @@ std::vector<SearchHit> HistoryIndex::Search(std::string_view query, std::size_t 
     // The answer holding that position.
     const auto answer =
         std::upper_bound(answers_.begin(), answers_.end(), at,
-                         [](std::size_t pos, const TAnswerRecord& a) { return pos < a.start; }) -
+                         [](std::size_t pos, const AnswerRecord& a) { return pos < a.start; }) -
         1;
     const std::string_view text(corpus_.data() + answer->start, answer->end - answer->start);
     bool all = true;
@@ -73,8 +73,8 @@ std::vector<SearchHit> HistoryIndex::Search(std::string_view query, std::size_t 
 
   // Newest meeting first, then question order.
   std::sort(matching.begin(), matching.end(), [this](std::size_t a, std::size_t b) {
-    const TMeetingRecord& ma = meetings_[answers_[a].meeting];
-    const TMeetingRecord& mb = meetings_[answers_[b].meeting];
+    const MeetingRecord& ma = meetings_[answers_[a].meeting];
+    const MeetingRecord& mb = meetings_[answers_[b].meeting];
     const auto ka = std::make_tuple(ma.date.year, ma.date.month, ma.date.day, ma.sequence);
     const auto kb = std::make_tuple(mb.date.year, mb.date.month, mb.date.day, mb.sequence);
     if (ka != kb) return ka > kb;
@@ -83,8 +83,8 @@ std::vector<SearchHit> HistoryIndex::Search(std::string_view query, std::size_t 
 
   std::vector<std::uint32_t> origins;
   for (std::size_t index : matching) {
-    const TAnswerRecord& answer = answers_[index];
-    const TMeetingRecord& meeting = meetings_[answer.meeting];
+    const AnswerRecord& answer = answers_[index];
+    const MeetingRecord& meeting = meetings_[answer.meeting];
     std::size_t lineStart = 0;
     int lineNumber = 0;
     while (lineStart <= answer.text.size()) {

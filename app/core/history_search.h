@@ -39,13 +39,13 @@ class HistoryIndex {
   std::vector<SearchHit> Search(std::string_view query, std::size_t limit = 1000) const;
 
  private:
-  struct TMeetingRecord {
+  struct MeetingRecord {
     std::string folderName;
     HistoryDate date;
     int sequence = 1;
     std::vector<std::string> questions;
   };
-  struct TAnswerRecord {
+  struct AnswerRecord {
     std::size_t meeting = 0;  // index into meetings_
     int question = 0;
     std::size_t start = 0;  // of its folded text in corpus_
@@ -53,8 +53,8 @@ class HistoryIndex {
     std::string text;  // as stored
   };
 
-  std::vector<TMeetingRecord> meetings_;
-  std::vector<TAnswerRecord> answers_;
+  std::vector<MeetingRecord> meetings_;
+  std::vector<AnswerRecord> answers_;
   std::string corpus_;  // folded answers, each followed by a '\0'
 };
 

@@ -53,7 +53,7 @@ struct HistoryEntry {
 struct PastMeeting {
   std::string folderName;
   HistoryDate date;
-  TUserDetails details;  // deciphered; a detail that does not decipher stays empty
+  UserDetailsValues details;  // deciphered; a detail that does not decipher stays empty
   std::vector<std::string> questions;
   std::vector<std::string> answers;  // answers[i] belongs to questions[i]; missing file: ""
 };

@@ -30,11 +30,11 @@ cipher::TLbBlowfish settingsCipher() {
   return cipher;
 }
 
-std::array<std::string*, 4> fields(TUserDetails& d) {
+std::array<std::string*, 4> fields(UserDetailsValues& d) {
   return {&d.userName, &d.jobTitle, &d.companyName, &d.lineManager};
 }
 
-std::array<const std::string*, 4> fields(const TUserDetails& d) {
+std::array<const std::string*, 4> fields(const UserDetailsValues& d) {
   return {&d.userName, &d.jobTitle, &d.companyName, &d.lineManager};
 }
 
@@ -70,8 +70,8 @@ std::filesystem::path SettingsFile::path() const { return dir_ / "userSettings.i
 void SettingsFile::CreateDefaultSettings() const {
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(path(), ec))) return;
-  const TUserDetails placeholders{"Demo User", "Your Job Title Here", "Your Company Name Here",
-                                  "Your Line Manager Here"};
+  const UserDetailsValues placeholders{"Demo User", "Your Job Title Here", "Your Company Name Here",
+                                       "Your Line Manager Here"};
   cipher::TLbBlowfish cipher = settingsCipher();
   std::string text = "[User]\r\n";
   const auto values = fields(placeholders);
@@ -95,8 +95,8 @@ void SettingsFile::LoadUserSettings(UserSettings& settings) const {
       *targets[i] = decipherDetail(cipher, stored[i]);
     } catch (const cipher::ECipherException& error) {
       throw fileio::WithDetails<cipher::ECipherException>(error, whyNotDeciphered(path(), kDetailKeys[i]));
-    } catch (const cipher::EBase64Error& error) {
-      throw fileio::WithDetails<cipher::EBase64Error>(error, whyNotDeciphered(path(), kDetailKeys[i]));
+    } catch (const cipher::Base64Error& error) {
+      throw fileio::WithDetails<cipher::Base64Error>(error, whyNotDeciphered(path(), kDetailKeys[i]));
     }
   }
 }
@@ -113,7 +113,7 @@ DetailsReading SettingsFile::LoadEachUserDetail(UserSettings& settings) const {
       continue;
     } catch (const cipher::ECipherException& e) {
       failure = e.what();
-    } catch (const cipher::EBase64Error& e) {
+    } catch (const cipher::Base64Error& e) {
       failure = e.what();
     }
     targets[i]->clear();
@@ -123,7 +123,7 @@ DetailsReading SettingsFile::LoadEachUserDetail(UserSettings& settings) const {
   return reading;
 }
 
-void SettingsFile::SaveUserDetails(const TUserDetails& details, const DetailFlags& keepStored) const {
+void SettingsFile::SaveUserDetails(const UserDetailsValues& details, const DetailFlags& keepStored) const {
   std::array<std::string, 4> enciphered;
   {
     cipher::TLbBlowfish cipher = settingsCipher();

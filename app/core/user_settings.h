@@ -19,17 +19,17 @@
 namespace duetto::workbook {
 
 // The four details that head every agenda.
-struct TUserDetails {
+struct UserDetailsValues {
   std::string userName;
   std::string jobTitle;
   std::string companyName;
   std::string lineManager;
-  friend bool operator==(const TUserDetails&, const TUserDetails&) = default;
+  friend bool operator==(const UserDetailsValues&, const UserDetailsValues&) = default;
 };
 
 // The program-wide values LoadUserSettings fills.
 struct UserSettings {
-  TUserDetails details;
+  UserDetailsValues details;
   std::string confirmSave = "yes";  // as stored; only exactly "yes" checks Confirm Save
 };
 
@@ -77,7 +77,7 @@ class SettingsFile {
   // Enciphers and writes the four details, as typed (no trimming), to section User; a
   // detail flagged in `keepStored` is not written, and the file keeps what it holds for it.
   // Throws EFileCreateError (the file is then unchanged).
-  void SaveUserDetails(const TUserDetails& details, const DetailFlags& keepStored = {}) const;
+  void SaveUserDetails(const UserDetailsValues& details, const DetailFlags& keepStored = {}) const;
 
   // The Confirm Save menu item: writes confirmSave "yes" (checked) or "no".
   void WriteConfirmSave(bool checked) const;

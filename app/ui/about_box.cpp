@@ -36,9 +36,9 @@ QLabel* makeText(QWidget* parent, const char* name, int pointSize, bool bold) {
 }
 
 // The web address as assistive technology sees it: a link, pressed as a click would.
-class TUrlAccessible final : public QAccessibleWidget {
+class UrlAccessible final : public QAccessibleWidget {
  public:
-  explicit TUrlAccessible(TUrlLabel* label) : QAccessibleWidget(label, QAccessible::Link) {
+  explicit UrlAccessible(UrlLabel* label) : QAccessibleWidget(label, QAccessible::Link) {
     addControllingSignal(QStringLiteral("linkActivated(QString)"));
   }
   QString text(QAccessible::Text kind) const override {
@@ -50,7 +50,7 @@ class TUrlAccessible final : public QAccessibleWidget {
     return QStringList{pressAction()} + QAccessibleWidget::actionNames();
   }
   void doAction(const QString& name) override {
-    auto* label = static_cast<TUrlLabel*>(widget());
+    auto* label = static_cast<UrlLabel*>(widget());
     if (name == pressAction()) {
       if (label->onClick) label->onClick();
       return;
@@ -60,15 +60,15 @@ class TUrlAccessible final : public QAccessibleWidget {
 };
 
 QAccessibleInterface* urlFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("duetto::ui::TUrlLabel") && object != nullptr) {
-    return new TUrlAccessible(static_cast<TUrlLabel*>(object));
+  if (className == QLatin1String("duetto::ui::UrlLabel") && object != nullptr) {
+    return new UrlAccessible(static_cast<UrlLabel*>(object));
   }
   return nullptr;
 }
 
 }  // namespace
 
-TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent) {
+UrlLabel::UrlLabel(QWidget* parent) : QLabel(parent) {
   static const bool installed = [] {
     QAccessible::installFactory(urlFactory);
     return true;
@@ -79,7 +79,7 @@ TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent) {
   setAccessibleDescription(QStringLiteral("Opens the web site in your browser"));
 }
 
-void TUrlLabel::keyPressEvent(QKeyEvent* event) {
+void UrlLabel::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && onClick) {
     onClick();
@@ -89,7 +89,7 @@ void TUrlLabel::keyPressEvent(QKeyEvent* event) {
 }
 
 // The focus frame around the text, drawn whenever the link has the focus.
-void TUrlLabel::paintEvent(QPaintEvent* event) {
+void UrlLabel::paintEvent(QPaintEvent* event) {
   QLabel::paintEvent(event);
   if (!hasFocus()) return;
   QStylePainter painter(this);
@@ -99,7 +99,7 @@ void TUrlLabel::paintEvent(QPaintEvent* event) {
   painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
-void TUrlLabel::mouseReleaseEvent(QMouseEvent* event) {
+void UrlLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
     onClick();
@@ -143,7 +143,7 @@ TAboutBox::TAboutBox(const workbook::AboutTexts& texts, std::filesystem::path pr
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* picture = new TDecorativePicture(
+  auto* picture = new DecorativePicture(
       [](qreal ratio, int height) { return drawPicture(kPictureWidth, std::max(height, 340), ratio); }, this);
   picture->setFixedWidth(kPictureWidth);
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -171,7 +171,7 @@ TAboutBox::TAboutBox(const workbook::AboutTexts& texts, std::filesystem::path pr
   visit->setText(qs(workbook::kVisitWebSiteText));
   right->addWidget(visit);
 
-  url_ = new TUrlLabel(this);
+  url_ = new UrlLabel(this);
   url_->setObjectName(QStringLiteral("url"));
   url_->setFont(makeFont("Tahoma", 8));
   url_->setTextFormat(Qt::PlainText);

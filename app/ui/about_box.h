@@ -20,11 +20,11 @@ namespace duetto::ui {
 // The web address label: a pointing hand while the mouse is over it, and a click runs
 // `onClick`. It is a link for the keyboard too: Tab reaches it (with a focus frame), Enter or
 // Space follows it, and assistive technology sees a link it can press.
-class TUrlLabel : public QLabel {
+class UrlLabel : public QLabel {
   Q_OBJECT
 
  public:
-  explicit TUrlLabel(QWidget* parent = nullptr);
+  explicit UrlLabel(QWidget* parent = nullptr);
   std::function<void()> onClick;
 
  protected:
@@ -45,7 +45,7 @@ class TAboutBox : public QDialog {
   QLabel* appName() const { return appName_; }
   QLabel* version() const { return version_; }
   QLabel* Build() const { return build_; }
-  TUrlLabel* url() const { return url_; }
+  UrlLabel* url() const { return url_; }
   QLabel* legalNotice() const { return legal_; }
   QPushButton* okButton() const { return ok_; }
   QLabel* dataFolder() const { return dataFolder_; }
@@ -69,7 +69,7 @@ class TAboutBox : public QDialog {
   QLabel* appName_ = nullptr;
   QLabel* version_ = nullptr;
   QLabel* build_ = nullptr;
-  TUrlLabel* url_ = nullptr;
+  UrlLabel* url_ = nullptr;
   QLabel* legal_ = nullptr;
   QLabel* dataCaption_ = nullptr;
   QLabel* dataFolder_ = nullptr;

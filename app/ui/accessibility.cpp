@@ -39,9 +39,9 @@ QColor onBackground(const QColor& colour, const QColor& background) {
 
 // The decoration's accessible side: a picture in an invisible state, which screen readers
 // skip, with no name to read.
-class TDecorationAccessible final : public QAccessibleWidget {
+class DecorationAccessible final : public QAccessibleWidget {
  public:
-  explicit TDecorationAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
+  explicit DecorationAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
     state.invisible = true;
@@ -52,14 +52,14 @@ class TDecorationAccessible final : public QAccessibleWidget {
 };
 
 QAccessibleInterface* decorationFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("duetto::ui::TDecorativePicture") && object != nullptr &&
+  if (className == QLatin1String("duetto::ui::DecorativePicture") && object != nullptr &&
       object->isWidgetType()) {
-    return new TDecorationAccessible(static_cast<QWidget*>(object));
+    return new DecorationAccessible(static_cast<QWidget*>(object));
   }
   return nullptr;
 }
 
-class TCtrlTabFilter final : public QObject {
+class CtrlTabFilter final : public QObject {
  public:
   using QObject::QObject;
 
@@ -155,9 +155,9 @@ void setStatusText(QLabel* label, const QString& shown, const QString& spoken) {
   label->setAccessibleName(spoken);  // sends the name change that makes the reader speak
 }
 
-void letCtrlTabLeave(QPlainTextEdit* editor) { editor->installEventFilter(new TCtrlTabFilter(editor)); }
+void letCtrlTabLeave(QPlainTextEdit* editor) { editor->installEventFilter(new CtrlTabFilter(editor)); }
 
-TDecorativePicture::TDecorativePicture(TSource source, QWidget* parent)
+DecorativePicture::DecorativePicture(Source source, QWidget* parent)
     : QLabel(parent), source_(std::move(source)) {
   static const bool installed = [] {
     QAccessible::installFactory(decorationFactory);
@@ -169,17 +169,17 @@ TDecorativePicture::TDecorativePicture(TSource source, QWidget* parent)
   UpdatePixmap();
 }
 
-void TDecorativePicture::showEvent(QShowEvent* event) {
+void DecorativePicture::showEvent(QShowEvent* event) {
   UpdatePixmap();
   QLabel::showEvent(event);
 }
 
-void TDecorativePicture::paintEvent(QPaintEvent* event) {
+void DecorativePicture::paintEvent(QPaintEvent* event) {
   UpdatePixmap();  // a window moved to a screen of another scale gets the picture for it
   QLabel::paintEvent(event);
 }
 
-void TDecorativePicture::UpdatePixmap() {
+void DecorativePicture::UpdatePixmap() {
   const qreal ratio = devicePixelRatioF();
   if ((ratio == shownRatio_ && height() == shownHeight_) || !source_) return;
   shownRatio_ = ratio;

@@ -39,7 +39,7 @@ QColor readableColour(const QColor& wanted, const QColor& background, double min
 QPalette readablePalette(const QPalette& palette);
 
 // Makes the application's palette readable (above); again after each change of the desktop's
-// palette (TDuettoApplication does that), and in tests after setting a palette.
+// palette (DuettoApplication does that), and in tests after setting a palette.
 void applyReadablePalette();
 
 // Sets the name a screen reader speaks for `widget` and, when given, the longer description.
@@ -56,14 +56,14 @@ void letCtrlTabLeave(QPlainTextEdit* editor);
 // A picture that is decoration only (the banners, the About box's artwork): hidden from
 // assistive technology, as the window's title already says what the banner shows. It shows
 // the sharpest of its pictures for the screen's device pixel ratio.
-class TDecorativePicture final : public QLabel {
+class DecorativePicture final : public QLabel {
   Q_OBJECT
 
  public:
   // Makes the pixmap for a device pixel ratio (1 on a classic screen, 2 at twice the scale)
   // and the label's height.
-  using TSource = std::function<QPixmap(qreal devicePixelRatio, int height)>;
-  TDecorativePicture(TSource source, QWidget* parent);
+  using Source = std::function<QPixmap(qreal devicePixelRatio, int height)>;
+  DecorativePicture(Source source, QWidget* parent);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -71,7 +71,7 @@ class TDecorativePicture final : public QLabel {
 
  private:
   void UpdatePixmap();
-  TSource source_;
+  Source source_;
   qreal shownRatio_ = 0;
   int shownHeight_ = -1;
 };

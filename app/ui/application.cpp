@@ -6,7 +6,7 @@
 
 namespace duetto::ui {
 
-TDuettoApplication::TDuettoApplication(int& argc, char** argv, IDialogs& dialogs)
+DuettoApplication::DuettoApplication(int& argc, char** argv, Dialogs& dialogs)
     : QApplication(argc, argv), dialogs_(dialogs) {
   // The application title. No display name is set besides it: the toolkit would append a
   // display name to every window caption (" User Details — Duetto Meetings").
@@ -14,13 +14,13 @@ TDuettoApplication::TDuettoApplication(int& argc, char** argv, IDialogs& dialogs
   applyReadablePalette();
 }
 
-bool TDuettoApplication::event(QEvent* event) {
+bool DuettoApplication::event(QEvent* event) {
   const bool handled = QApplication::event(event);
   if (event->type() == QEvent::ApplicationPaletteChange) applyReadablePalette();
   return handled;
 }
 
-bool TDuettoApplication::notify(QObject* receiver, QEvent* event) {
+bool DuettoApplication::notify(QObject* receiver, QEvent* event) {
   bool handled = false;
   runGuarded(dialogs_, [&] { handled = QApplication::notify(receiver, event); });
   return handled;

@@ -1,4 +1,4 @@
-// TDuettoApplication: the toolkit's application object, titled "Duetto Meetings", with the
+// DuettoApplication: the toolkit's application object, titled "Duetto Meetings", with the
 // program's last-resort error handler. Commands and window events catch their own errors
 // (runGuarded); anything that still escapes an event handler is shown in the standard error
 // box here instead of ending the program.
@@ -8,11 +8,11 @@
 
 namespace duetto::ui {
 
-class IDialogs;
+class Dialogs;
 
-class TDuettoApplication : public QApplication {
+class DuettoApplication : public QApplication {
  public:
-  TDuettoApplication(int& argc, char** argv, IDialogs& dialogs);
+  DuettoApplication(int& argc, char** argv, Dialogs& dialogs);
   bool notify(QObject* receiver, QEvent* event) override;
 
  protected:
@@ -20,7 +20,7 @@ class TDuettoApplication : public QApplication {
   bool event(QEvent* event) override;
 
  private:
-  IDialogs& dialogs_;
+  Dialogs& dialogs_;
 };
 
 }  // namespace duetto::ui

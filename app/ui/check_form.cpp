@@ -30,20 +30,20 @@ namespace {
 constexpr QSize kFormSize(335, 220);  // the dialog's size, and its least size
 
 // The busy cursor for as long as the blocking request runs, whatever way it ends.
-class TBusyCursor {
+class BusyCursor {
  public:
-  TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 // While the request runs the windows keep painting, but take no input: no command may start
 // in the middle of the check. Escape cancels the request.
-class TRequestInputGuard : public QObject {
+class RequestInputGuard : public QObject {
  public:
-  explicit TRequestInputGuard(net::CancelFlag& cancel) : cancel_(cancel) { qApp->installEventFilter(this); }
-  ~TRequestInputGuard() override { qApp->removeEventFilter(this); }
+  explicit RequestInputGuard(net::CancelFlag& cancel) : cancel_(cancel) { qApp->installEventFilter(this); }
+  ~RequestInputGuard() override { qApp->removeEventFilter(this); }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -79,9 +79,9 @@ class TRequestInputGuard : public QObject {
 // Runs the check on a worker thread while this thread goes on painting in a local event loop.
 workbook::UpdateCheckResult RunRequest(net::HttpClient& client, const std::string& baseUrl,
                                        const std::filesystem::path& programDirectory) {
-  TBusyCursor busy;
+  BusyCursor busy;
   net::CancelFlag cancel{false};
-  TRequestInputGuard guard(cancel);
+  RequestInputGuard guard(cancel);
   QEventLoop loop;
   workbook::UpdateCheckResult result;
   std::thread worker([&] {
@@ -196,7 +196,7 @@ void TCheckForm::SetVersions(const QString& nowVersion, const QString& curVersio
 }
 
 void RunCheckForUpdates(TCheckForm& form, net::HttpClient& client, const std::string& baseUrl,
-                        const std::filesystem::path& programDirectory, IDialogs& dialogs,
+                        const std::filesystem::path& programDirectory, Dialogs& dialogs,
                         engine::ILauncher& launcher) {
   const workbook::UpdateCheckResult result = RunRequest(client, baseUrl, programDirectory);
   switch (result.status) {

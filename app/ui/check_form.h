@@ -22,7 +22,7 @@ class HttpClient;
 
 namespace duetto::ui {
 
-class IDialogs;
+class Dialogs;
 
 class TCheckForm : public QDialog {
   Q_OBJECT
@@ -53,7 +53,7 @@ class TCheckForm : public QDialog {
 // warning through `dialogs`, with what happened as its details. While the request runs the
 // windows repaint but take no input, and Escape cancels the request (nothing is shown then).
 void RunCheckForUpdates(TCheckForm& form, net::HttpClient& client, const std::string& baseUrl,
-                        const std::filesystem::path& programDirectory, IDialogs& dialogs,
+                        const std::filesystem::path& programDirectory, Dialogs& dialogs,
                         engine::ILauncher& launcher);
 
 }  // namespace duetto::ui

@@ -24,13 +24,13 @@ QString shown(QString text) { return text.replace(QStringLiteral("\r\n"), QStrin
 
 QMessageBox::Icon toQt(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Question:
+    case MessageIcon::kQuestion:
       return QMessageBox::Question;
-    case MessageIcon::Warning:
+    case MessageIcon::kWarning:
       return QMessageBox::Warning;
-    case MessageIcon::Error:
+    case MessageIcon::kError:
       return QMessageBox::Critical;
-    case MessageIcon::Information:
+    case MessageIcon::kInformation:
       return QMessageBox::Information;
   }
   return QMessageBox::NoIcon;
@@ -55,9 +55,9 @@ QString iconName(QMessageBox::Icon icon) {
 // A message box whose texts (file names, system messages) are shown exactly as they are,
 // never read as markup. Its icon is read as what it means ("Warning"), and its details, when
 // it has some, as "Details".
-class TMessageBox : public QMessageBox {
+class MessageBox : public QMessageBox {
  public:
-  TMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons)
+  MessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons)
       : QMessageBox(icon, title, shown(text), buttons, ownerWindow()) {
     setTextFormat(Qt::PlainText);
   }
@@ -74,10 +74,9 @@ class TMessageBox : public QMessageBox {
 
 // Yes and No, where Escape and the close box choose neither: QMessageBox would take them for
 // No, the button that may throw away what the user wrote.
-class TYesNoBox final : public TMessageBox {
+class YesNoBox final : public MessageBox {
  public:
-  TYesNoBox(Icon icon, const QString& title, const QString& text)
-      : TMessageBox(icon, title, text, Yes | No) {}
+  YesNoBox(Icon icon, const QString& title, const QString& text) : MessageBox(icon, title, text, Yes | No) {}
 
   bool stayed() const { return stayed_; }
 
@@ -88,7 +87,7 @@ class TYesNoBox final : public TMessageBox {
       reject();
       return;
     }
-    TMessageBox::keyPressEvent(event);
+    MessageBox::keyPressEvent(event);
   }
   void closeEvent(QCloseEvent* event) override {
     if (clickedButton() == nullptr) stayed_ = true;
@@ -103,21 +102,21 @@ class TYesNoBox final : public TMessageBox {
 
 Answer QtDialogs::askYesNo(MessageIcon icon, const QString& title, const QString& text,
                            Answer defaultAnswer) {
-  TYesNoBox box(toQt(icon), title, text);
-  box.setDefaultButton(defaultAnswer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
+  YesNoBox box(toQt(icon), title, text);
+  box.setDefaultButton(defaultAnswer == Answer::kYes ? QMessageBox::Yes : QMessageBox::No);
   box.exec();
-  if (box.stayed()) return Answer::Stay;
-  return box.clickedButton() == box.button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
+  if (box.stayed()) return Answer::kStay;
+  return box.clickedButton() == box.button(QMessageBox::Yes) ? Answer::kYes : Answer::kNo;
 }
 
 void QtDialogs::showError(const QString& text, const QString& details) {
-  TMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
+  MessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
   if (!details.isEmpty()) box.setDetailedText(shown(details));
   box.exec();
 }
 
 void QtDialogs::showWarning(const QString& text, const QString& details) {
-  TMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
+  MessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
   if (!details.isEmpty()) box.setDetailedText(shown(details));
   box.exec();
 }

@@ -11,15 +11,15 @@
 
 namespace duetto::ui {
 
-enum class MessageIcon { Question, Warning, Error, Information };
+enum class MessageIcon { kQuestion, kWarning, kError, kInformation };
 
 // What the user chose in a Yes/No box. Stay: he closed the box with Escape or its close box,
 // choosing neither button; the caller then writes nothing, drops nothing and stays where it was.
-enum class Answer { Yes, No, Stay };
+enum class Answer { kYes, kNo, kStay };
 
-class IDialogs {
+class Dialogs {
  public:
-  virtual ~IDialogs() = default;
+  virtual ~Dialogs() = default;
   // A modal box with Yes and No buttons; `defaultAnswer` (Yes or No) is the button that Enter
   // chooses when the box opens. A box that guards what the user wrote defaults to the button
   // that keeps it.
@@ -38,7 +38,7 @@ class IDialogs {
 };
 
 // QMessageBox and QFileDialog, parented to whichever window of the program is active.
-class QtDialogs final : public IDialogs {
+class QtDialogs final : public Dialogs {
  public:
   Answer askYesNo(MessageIcon icon, const QString& title, const QString& text, Answer defaultAnswer) override;
   void showError(const QString& text, const QString& details = QString()) override;
@@ -52,7 +52,7 @@ class QtDialogs final : public IDialogs {
 // has any) and the program goes on (the rest of the step is skipped). Returns whether the
 // step ran to its end.
 template <class Step>
-bool runGuarded(IDialogs& dialogs, Step&& step) {
+bool runGuarded(Dialogs& dialogs, Step&& step) {
   try {
     std::forward<Step>(step)();
     return true;

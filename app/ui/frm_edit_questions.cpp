@@ -17,7 +17,7 @@
 
 namespace duetto::ui {
 
-TfrmEditQuestions::TfrmEditQuestions(workbook::AnswerStore& store, IDialogs& dialogs, QWidget* parent)
+TfrmEditQuestions::TfrmEditQuestions(workbook::AnswerStore& store, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), store_(store), dialogs_(dialogs) {
   setObjectName(QStringLiteral("frmEditQuestions"));
   setWindowTitle(QStringLiteral(" Edit Questions"));

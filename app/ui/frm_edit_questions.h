@@ -13,13 +13,13 @@ class AnswerStore;
 
 namespace duetto::ui {
 
-class IDialogs;
+class Dialogs;
 
 class TfrmEditQuestions : public QDialog {
   Q_OBJECT
 
  public:
-  TfrmEditQuestions(workbook::AnswerStore& store, IDialogs& dialogs, QWidget* parent);
+  TfrmEditQuestions(workbook::AnswerStore& store, Dialogs& dialogs, QWidget* parent);
 
   // "&Save": writes the editor's whole text to questions.txt and closes. A failed write is
   // shown in the error box and the dialog stays open with the text as it is.
@@ -33,7 +33,7 @@ class TfrmEditQuestions : public QDialog {
   void LoadText();
 
   workbook::AnswerStore& store_;
-  IDialogs& dialogs_;
+  Dialogs& dialogs_;
   QPlainTextEdit* Editor_ = nullptr;
 };
 

@@ -46,7 +46,7 @@ constexpr unsigned kWhite = 16777215;  // the window's background, 0x00BBGGRR
 
 }  // namespace
 
-TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs, TOutwardServices services,
+TfrmMain::TfrmMain(std::filesystem::path dataFolder, Dialogs& dialogs, OutwardServices services,
                    QWidget* parent)
     : QMainWindow(parent),
       programDirectory_(std::move(dataFolder)),
@@ -62,7 +62,7 @@ TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs, TOutward
       clock_(std::move(services.clock)),
       formats_(services.formats ? std::move(*services.formats) : systemFormatSettings()),
       moveToTrash_(std::move(services.moveToTrash)) {
-  if (!launcher_) launcher_ = std::make_shared<TDesktopLauncher>();
+  if (!launcher_) launcher_ = std::make_shared<DesktopLauncher>();
   if (!httpClient_) httpClient_ = std::make_shared<net::CurlHttpClient>();
   if (webAddress_.empty()) webAddress_ = config::kWebAddress;
   if (!clock_) clock_ = std::make_shared<engine::TSystemClock>();
@@ -86,8 +86,8 @@ TfrmMain::TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs, TOutward
       std::filesystem::path(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()),
       formats_, *launcher_, this);
   aboutBox_->ShowDataFolder(programDirectory_);
-  helpViewer_ = new THelpViewer(*launcher_, this);
-  historyWindow_ = new THistoryWindow(history_, settingsFile_, dialogs_, moveToTrash_, this);
+  helpViewer_ = new HelpViewer(*launcher_, this);
+  historyWindow_ = new HistoryWindow(history_, settingsFile_, dialogs_, moveToTrash_, this);
 
   if (const QScreen* screen = this->screen()) {
     QRect centred = geometry();
@@ -124,7 +124,7 @@ void TfrmMain::BuildWidgets() {
   question_->setWordWrap(true);
   question_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // 60 pixels high, growing for a question of more lines (up to seven, then it scrolls).
-  questionPanel_ = new TTextPanel(question_, 60, 7, content);
+  questionPanel_ = new TextPanel(question_, 60, 7, content);
   questionPanel_->setObjectName(QStringLiteral("questionPanel"));
   column->addWidget(questionPanel_);
 
@@ -365,10 +365,10 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
     // A failed write keeps the text in the editor; closing now would lose it without asking.
     // Only an explicit Yes closes: Enter chooses No, which keeps the text.
-    if (!saved && dialogs_.askYesNo(MessageIcon::Warning, QStringLiteral("Duetto Meetings"),
+    if (!saved && dialogs_.askYesNo(MessageIcon::kWarning, QStringLiteral("Duetto Meetings"),
                                     QStringLiteral("The answer could not be saved.\r\n\r\n"
                                                    "Close anyway and lose the changes?"),
-                                    Answer::No) != Answer::Yes) {
+                                    Answer::kNo) != Answer::kYes) {
       event->ignore();
       return;
     }
@@ -457,10 +457,10 @@ bool TfrmMain::SaveAnswer(bool ask) {
       workbook::saveAnswerSteps(Editor_->document()->isModified(), ask, actConfirmSave_->isChecked());
   bool write = steps.write;
   if (write && steps.askUser) {
-    const Answer answer = dialogs_.askYesNo(MessageIcon::Question, qs(workbook::kSaveChangesTitle),
-                                            qs(workbook::kSaveChangesText), Answer::Yes);
-    if (answer == Answer::Stay) return false;
-    write = answer == Answer::Yes;
+    const Answer answer = dialogs_.askYesNo(MessageIcon::kQuestion, qs(workbook::kSaveChangesTitle),
+                                            qs(workbook::kSaveChangesText), Answer::kYes);
+    if (answer == Answer::kStay) return false;
+    write = answer == Answer::kYes;
   }
   if (write) {
     store_.WriteAnswer(navigator_.currentQuestion(), utf8(editorText(Editor_)));
@@ -475,10 +475,10 @@ bool TfrmMain::SaveAnswer(bool ask) {
 
 void TfrmMain::FileNew() {
   // Enter chooses No: nothing is archived by a keystroke meant for the editor.
-  const Answer answer = dialogs_.askYesNo(MessageIcon::Warning, QStringLiteral("Warning"),
-                                          qs(workbook::kArchiveWarning), Answer::No);
-  if (answer == Answer::Stay) return;  // closed without an answer: nothing happens at all
-  if (answer == Answer::No) {
+  const Answer answer = dialogs_.askYesNo(MessageIcon::kWarning, QStringLiteral("Warning"),
+                                          qs(workbook::kArchiveWarning), Answer::kNo);
+  if (answer == Answer::kStay) return;  // closed without an answer: nothing happens at all
+  if (answer == Answer::kNo) {
     LoadAnswers(navigator_.currentQuestion());
     UpdateModifiedPanel();
     return;

@@ -37,20 +37,20 @@ class HttpClient;
 
 namespace duetto::ui {
 
-class IDialogs;
+class Dialogs;
 class TAboutBox;
 class TCheckForm;
 class TfrmEditQuestions;
 class TfrmSettings;
-class THelpViewer;
-class THistoryWindow;
-class TTextPanel;
+class HelpViewer;
+class HistoryWindow;
+class TextPanel;
 
 // What the main window reaches outside itself. Empty members take the program's own: the
 // desktop's default handlers, the libcurl client, the maker's web address of the build
 // settings, the system clock and the system's date and time formats; the help pages and the
 // manual are looked for in the data folder unless `documentsFolder` names their folder.
-struct TOutwardServices {
+struct OutwardServices {
   std::filesystem::path documentsFolder;
   std::shared_ptr<engine::ILauncher> launcher;
   std::shared_ptr<net::HttpClient> httpClient;
@@ -68,7 +68,7 @@ class TfrmMain : public QMainWindow {
   // Creates the window (hidden) for the data files in `dataFolder`: builds the widgets,
   // creates the missing data files, loads the question list, creates the dialogs (hidden)
   // and applies the saved placement.
-  TfrmMain(std::filesystem::path dataFolder, IDialogs& dialogs, TOutwardServices services = {},
+  TfrmMain(std::filesystem::path dataFolder, Dialogs& dialogs, OutwardServices services = {},
            QWidget* parent = nullptr);
   ~TfrmMain() override;
 
@@ -78,8 +78,8 @@ class TfrmMain : public QMainWindow {
   TfrmEditQuestions* editQuestionsDialog() const { return frmEditQuestions_; }
   TCheckForm* checkForm() const { return checkForm_; }
   TAboutBox* aboutBox() const { return aboutBox_; }
-  THelpViewer* helpViewer() const { return helpViewer_; }
-  THistoryWindow* historyWindow() const { return historyWindow_; }
+  HelpViewer* helpViewer() const { return helpViewer_; }
+  HistoryWindow* historyWindow() const { return historyWindow_; }
 
   // --- Commands of the window; each may throw, the wiring catches. ----------------------
   void FileNew();      // File, "&New": archive the meeting (ArchiveMeeting)
@@ -153,7 +153,7 @@ class TfrmMain : public QMainWindow {
 
   std::filesystem::path programDirectory_;  // the data folder
   std::filesystem::path documentsFolder_;   // the help pages and the manual
-  IDialogs& dialogs_;
+  Dialogs& dialogs_;
   workbook::AnswerStore store_;
   workbook::SettingsFile settingsFile_;
   workbook::HistoryStore history_;
@@ -162,7 +162,7 @@ class TfrmMain : public QMainWindow {
   QString helpFile_;
   bool sessionStarted_ = false;
 
-  TTextPanel* questionPanel_ = nullptr;
+  TextPanel* questionPanel_ = nullptr;
   QLabel* question_ = nullptr;
   QPlainTextEdit* Editor_ = nullptr;
   QLabel* StaticText1_ = nullptr;
@@ -185,8 +185,8 @@ class TfrmMain : public QMainWindow {
   TCheckForm* checkForm_ = nullptr;
   TfrmEditQuestions* frmEditQuestions_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;
-  THelpViewer* helpViewer_ = nullptr;
-  THistoryWindow* historyWindow_ = nullptr;
+  HelpViewer* helpViewer_ = nullptr;
+  HistoryWindow* historyWindow_ = nullptr;
   std::function<bool(const QString&)> moveToTrash_;
 };
 

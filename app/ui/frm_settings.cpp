@@ -17,7 +17,7 @@
 namespace duetto::ui {
 
 TfrmSettings::TfrmSettings(const workbook::SettingsFile& file, workbook::UserSettings& settings,
-                           IDialogs& dialogs, QWidget* parent)
+                           Dialogs& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       file_(file),
@@ -124,8 +124,8 @@ void TfrmSettings::SaveAndClose() {
   const std::array<QLineEdit*, 4> fields{userName_, jobTitle_, companyName_, lineManager_};
   workbook::DetailFlags keepStored{};
   for (size_t i = 0; i < fields.size(); ++i) keepStored[i] = unread_[i] && fields[i]->text().isEmpty();
-  const workbook::TUserDetails details{utf8(userName_->text()), utf8(jobTitle_->text()),
-                                       utf8(companyName_->text()), utf8(lineManager_->text())};
+  const workbook::UserDetailsValues details{utf8(userName_->text()), utf8(jobTitle_->text()),
+                                            utf8(companyName_->text()), utf8(lineManager_->text())};
   file_.SaveUserDetails(details, keepStored);
   accept();
 }

@@ -17,7 +17,7 @@ struct UserSettings;
 
 namespace duetto::ui {
 
-class IDialogs;
+class Dialogs;
 
 class TfrmSettings : public QDialog {
   Q_OBJECT
@@ -25,7 +25,7 @@ class TfrmSettings : public QDialog {
  public:
   // `settings` is the program-wide copy of the loaded details and option; every showing of
   // the dialog replaces it.
-  TfrmSettings(const workbook::SettingsFile& file, workbook::UserSettings& settings, IDialogs& dialogs,
+  TfrmSettings(const workbook::SettingsFile& file, workbook::UserSettings& settings, Dialogs& dialogs,
                QWidget* parent);
 
   // Puts the loaded details into the four fields; a field whose detail could not be read is
@@ -41,7 +41,7 @@ class TfrmSettings : public QDialog {
  private:
   const workbook::SettingsFile& file_;
   workbook::UserSettings& settings_;
-  IDialogs& dialogs_;
+  Dialogs& dialogs_;
   QLineEdit* userName_ = nullptr;
   QLineEdit* jobTitle_ = nullptr;
   QLineEdit* companyName_ = nullptr;

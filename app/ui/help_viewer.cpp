@@ -25,12 +25,12 @@ QString fromPath(const std::filesystem::path& path) { return QString::fromStdStr
 
 }  // namespace
 
-void TDesktopLauncher::Open(const std::string& target) {
+void DesktopLauncher::Open(const std::string& target) {
   const QString text = qs(target);
   QDesktopServices::openUrl(isWebAddress(text) ? QUrl(text) : QUrl::fromLocalFile(text));
 }
 
-THelpViewer::THelpViewer(engine::ILauncher& launcher, QWidget* parent)
+HelpViewer::HelpViewer(engine::ILauncher& launcher, QWidget* parent)
     : QDialog(parent, Qt::Window), launcher_(launcher) {
   setObjectName(QStringLiteral("HelpViewer"));
   setWindowTitle(QStringLiteral("Duetto Meetings Help"));
@@ -69,11 +69,11 @@ THelpViewer::THelpViewer(engine::ILauncher& launcher, QWidget* parent)
   connect(forward_, &QPushButton::clicked, browser_, &QTextBrowser::forward);
   connect(browser_, &QTextBrowser::backwardAvailable, back_, &QPushButton::setEnabled);
   connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QPushButton::setEnabled);
-  connect(browser_, &QTextBrowser::anchorClicked, this, &THelpViewer::FollowLink);
-  connect(browser_, &QTextBrowser::sourceChanged, this, &THelpViewer::UpdateTitle);
+  connect(browser_, &QTextBrowser::anchorClicked, this, &HelpViewer::FollowLink);
+  connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::UpdateTitle);
 }
 
-bool THelpViewer::ShowContents(const std::filesystem::path& page) {
+bool HelpViewer::ShowContents(const std::filesystem::path& page) {
   const QString file = fromPath(page);
   if (!QFileInfo(file).isFile()) return false;
   browser_->clearHistory();
@@ -82,7 +82,7 @@ bool THelpViewer::ShowContents(const std::filesystem::path& page) {
   return true;
 }
 
-void THelpViewer::FollowLink(const QUrl& link) {
+void HelpViewer::FollowLink(const QUrl& link) {
   const QUrl target = browser_->source().resolved(link);
   if (target.isLocalFile()) {
     if (QFileInfo(target.toLocalFile()).isFile()) browser_->setSource(target);
@@ -91,13 +91,13 @@ void THelpViewer::FollowLink(const QUrl& link) {
   workbook::openQuietly(launcher_, utf8(target.toString()));
 }
 
-void THelpViewer::UpdateTitle() {
+void HelpViewer::UpdateTitle() {
   const QString title = browser_->documentTitle();
   setWindowTitle(title.isEmpty() ? QStringLiteral("Duetto Meetings Help") : title);
   setAccessible(browser_, QStringLiteral("Help page"), title);
 }
 
-void ShowHelpContents(THelpViewer& viewer, const std::filesystem::path& programDirectory) {
+void ShowHelpContents(HelpViewer& viewer, const std::filesystem::path& programDirectory) {
   if (!viewer.ShowContents(workbook::helpContentsFile(programDirectory))) return;
   viewer.show();
   viewer.raise();

@@ -1,6 +1,6 @@
 // The program's help: HTML pages in the help folder beside the executable, shown in an
 // in-program viewer. Links between the pages stay in the viewer; a link to a web page goes to
-// the desktop's browser. TDesktopLauncher is the launcher that hands web addresses and
+// the desktop's browser. DesktopLauncher is the launcher that hands web addresses and
 // documents to the desktop's default handlers.
 #pragma once
 
@@ -19,16 +19,16 @@ namespace duetto::ui {
 
 // Opens an http(s) address in the default browser and anything else as a local file in its
 // default application. Reports nothing when the desktop cannot open it.
-class TDesktopLauncher final : public engine::ILauncher {
+class DesktopLauncher final : public engine::ILauncher {
  public:
   void Open(const std::string& target) override;
 };
 
-class THelpViewer : public QDialog {
+class HelpViewer : public QDialog {
   Q_OBJECT
 
  public:
-  THelpViewer(engine::ILauncher& launcher, QWidget* parent = nullptr);
+  HelpViewer(engine::ILauncher& launcher, QWidget* parent = nullptr);
 
   // Shows `page` (an HTML file) and remembers it as the contents page. Returns false, and
   // shows nothing, when the page does not exist.
@@ -49,6 +49,6 @@ class THelpViewer : public QDialog {
 
 // Help, "Help Contents": shows the contents page of the help beside the program in `viewer`
 // (non-modal, raised if already open). A missing help folder shows nothing.
-void ShowHelpContents(THelpViewer& viewer, const std::filesystem::path& programDirectory);
+void ShowHelpContents(HelpViewer& viewer, const std::filesystem::path& programDirectory);
 
 }  // namespace duetto::ui

@@ -40,7 +40,7 @@ const QColor kUnreadableGrey(128, 128, 128);
 // Draws an item's text as the rich text of kHtmlRole, so the hits show their words in bold on
 // a highlight. The grey of the caption is checked against what it is drawn on, the base or
 // the selection's highlight, so it reads in both and in a dark palette.
-class THighlightDelegate final : public QStyledItemDelegate {
+class HighlightDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -116,9 +116,8 @@ QColor hitCaptionColour(const QPalette& palette, bool selected) {
   return readableColour(kCaptionGrey, palette.color(QPalette::Base));
 }
 
-THistoryWindow::THistoryWindow(const workbook::HistoryStore& history,
-                               const workbook::SettingsFile& settings, IDialogs& dialogs,
-                               TMoveToTrash moveToTrash, QWidget* parent)
+HistoryWindow::HistoryWindow(const workbook::HistoryStore& history, const workbook::SettingsFile& settings,
+                             Dialogs& dialogs, MoveToTrash moveToTrash, QWidget* parent)
     : QDialog(parent),
       history_(history),
       settings_(settings),
@@ -154,7 +153,7 @@ THistoryWindow::THistoryWindow(const workbook::HistoryStore& history,
   meetings_->setObjectName(QStringLiteral("meetings"));
   hits_ = new QListWidget(lists_);
   hits_->setObjectName(QStringLiteral("hits"));
-  hits_->setItemDelegate(new THighlightDelegate(hits_));
+  hits_->setItemDelegate(new HighlightDelegate(hits_));
   setAccessible(meetings_, QStringLiteral("Past meetings"),
                 QStringLiteral("Newest first; Delete moves one to the trash"));
   setAccessible(hits_, QStringLiteral("Search hits"), QStringLiteral("Enter shows the hit in its meeting"));
@@ -226,7 +225,7 @@ THistoryWindow::THistoryWindow(const workbook::HistoryStore& history,
   resize(width, height);
 }
 
-void THistoryWindow::Reload(int question) {
+void HistoryWindow::Reload(int question) {
   preferredQuestion_ = question > 0 ? question : 1;
   chosenAnswer_.clear();
   index_.reset();
@@ -274,7 +273,7 @@ void THistoryWindow::Reload(int question) {
   search_->setFocus();
 }
 
-void THistoryWindow::ShowMeeting(const QString& folderName, int question, int line) {
+void HistoryWindow::ShowMeeting(const QString& folderName, int question, int line) {
   if (folderName != shownFolder_) {
     shown_.clear();
     shownFolder_ = folderName;
@@ -301,7 +300,7 @@ void THistoryWindow::ShowMeeting(const QString& folderName, int question, int li
       ++block;
     };
     for (std::size_t i = 0; i < meeting.questions.size(); ++i) {
-      TShownAnswer answer;
+      ShownAnswer answer;
       answer.headingBlock = block;
       addLine(qs(meeting.questions[i]), bold);
       answer.text = i < meeting.answers.size() ? qs(meeting.answers[i]) : QString();
@@ -318,7 +317,7 @@ void THistoryWindow::ShowMeeting(const QString& folderName, int question, int li
   }
   if (!shown_.empty()) {
     const int q = std::clamp(question, 1, static_cast<int>(shown_.size()));
-    const TShownAnswer& answer = shown_[static_cast<std::size_t>(q - 1)];
+    const ShownAnswer& answer = shown_[static_cast<std::size_t>(q - 1)];
     const int block = line >= 0 && line < answer.blockCount ? answer.firstBlock + line : answer.headingBlock;
     QTextCursor cursor(viewer_->document()->findBlockByNumber(block));
     viewer_->setTextCursor(cursor);
@@ -328,7 +327,7 @@ void THistoryWindow::ShowMeeting(const QString& folderName, int question, int li
   UpdateUseButton();
 }
 
-void THistoryWindow::Search(const QString& text) {
+void HistoryWindow::Search(const QString& text) {
   words_ = workbook::searchWords(utf8(text));
   if (words_.empty()) {
     lists_->setCurrentWidget(meetings_);
@@ -365,15 +364,15 @@ void THistoryWindow::Search(const QString& text) {
 }
 
 // The status line, spoken by a screen reader as it changes ("12 hits").
-void THistoryWindow::ShowStatus(const QString& text) { setStatusText(status_, text, text); }
+void HistoryWindow::ShowStatus(const QString& text) { setStatusText(status_, text, text); }
 
-void THistoryWindow::JumpToHit(int row) {
+void HistoryWindow::JumpToHit(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= hitData_.size()) return;
   const workbook::SearchHit& hit = hitData_[static_cast<std::size_t>(row)];
   ShowMeeting(qs(hit.folderName), hit.question, hit.line);
 }
 
-void THistoryWindow::Highlight() {
+void HistoryWindow::Highlight() {
   QList<QTextEdit::ExtraSelection> selections;
   if (!words_.empty()) {
     QTextCharFormat mark;
@@ -401,7 +400,7 @@ void THistoryWindow::Highlight() {
   viewer_->setExtraSelections(selections);
 }
 
-int THistoryWindow::questionAtCursor() const {
+int HistoryWindow::questionAtCursor() const {
   const int block = viewer_->textCursor().blockNumber();
   int question = 0;
   for (std::size_t i = 0; i < shown_.size(); ++i) {
@@ -410,7 +409,7 @@ int THistoryWindow::questionAtCursor() const {
   return question;
 }
 
-void THistoryWindow::UpdateUseButton() {
+void HistoryWindow::UpdateUseButton() {
   const int question = questionAtCursor();
   useAnswer_->setEnabled(question > 0 && !shown_[static_cast<std::size_t>(question - 1)].text.isEmpty());
   useAnswer_->setToolTip(question > 0 ? QStringLiteral("Puts the answer to question %1 of this meeting into "
@@ -419,7 +418,7 @@ void THistoryWindow::UpdateUseButton() {
                                       : QString());
 }
 
-void THistoryWindow::UseAnswer() {
+void HistoryWindow::UseAnswer() {
   const int question = questionAtCursor();
   if (question <= 0) return;
   chosenAnswer_ = shown_[static_cast<std::size_t>(question - 1)].text;
@@ -427,18 +426,18 @@ void THistoryWindow::UseAnswer() {
   accept();
 }
 
-void THistoryWindow::DeleteMeeting() {
+void HistoryWindow::DeleteMeeting() {
   QListWidgetItem* item = meetings_->currentItem();
   if (item == nullptr || !(item->flags() & Qt::ItemIsSelectable)) return;
   const QString folder = item->data(kFolderRole).toString();
   // Enter chooses No: a meeting goes only on a deliberate Yes.
   if (dialogs_.askYesNo(
-          MessageIcon::Warning, QStringLiteral("Delete Past Meeting"),
+          MessageIcon::kWarning, QStringLiteral("Delete Past Meeting"),
           QStringLiteral("Delete the meeting of %1?\r\n\r\nIt goes to the desktop's trash (or, "
                          "where there is none, to the folder history/.deleted), from where it can "
                          "be brought back.")
               .arg(item->text().section(QStringLiteral("   "), 0, 0)),
-          Answer::No) != Answer::Yes) {
+          Answer::kNo) != Answer::kYes) {
     return;
   }
   const QString path = QString::fromStdString(history_.entryPath(utf8(folder)).string());
@@ -452,7 +451,7 @@ void THistoryWindow::DeleteMeeting() {
   }
 }
 
-bool THistoryWindow::eventFilter(QObject* watched, QEvent* event) {
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   QListWidget* list = lists_->currentWidget() == hits_ ? hits_ : meetings_;
@@ -475,12 +474,12 @@ bool THistoryWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // The window opens ready for typing a search.
-void THistoryWindow::showEvent(QShowEvent* event) {
+void HistoryWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   search_->setFocus(Qt::OtherFocusReason);
 }
 
-void THistoryWindow::done(int result) {
+void HistoryWindow::done(int result) {
   try {
     settings_.SaveHistoryWindowSize(width(), height());
   } catch (...) {

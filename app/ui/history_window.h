@@ -1,4 +1,4 @@
-// THistoryWindow: the past meetings (File, "Past &Meetings..."). The meetings newest first,
+// HistoryWindow: the past meetings (File, "Past &Meetings..."). The meetings newest first,
 // the chosen one's questions and answers read-only, a search across all of them as you type
 // with the hits listed and highlighted, and "Use This Answer", which hands the answer under the
 // cursor back to the main window. Delete in the list sets a meeting aside after asking: into
@@ -29,22 +29,22 @@ class QStackedWidget;
 
 namespace duetto::ui {
 
-class IDialogs;
+class Dialogs;
 
 // The colour of a hit's grey "meeting · question" caption: grey on the base, the selection's
 // text colour on the highlight, each as readable as the palette allows (WCAG 2.1, 4.5:1).
 QColor hitCaptionColour(const QPalette& palette, bool selected);
 
 // Moves a file or folder to the desktop's trash; false where there is none or it failed.
-using TMoveToTrash = std::function<bool(const QString& path)>;
+using MoveToTrash = std::function<bool(const QString& path)>;
 
-class THistoryWindow : public QDialog {
+class HistoryWindow : public QDialog {
   Q_OBJECT
 
  public:
   // An empty `moveToTrash` takes QFile::moveToTrash.
-  THistoryWindow(const workbook::HistoryStore& history, const workbook::SettingsFile& settings,
-                 IDialogs& dialogs, TMoveToTrash moveToTrash = {}, QWidget* parent = nullptr);
+  HistoryWindow(const workbook::HistoryStore& history, const workbook::SettingsFile& settings,
+                Dialogs& dialogs, MoveToTrash moveToTrash = {}, QWidget* parent = nullptr);
 
   // Reads the history afresh (list now, search index at the first search) and shows the
   // newest meeting with the answer to `question` under the cursor.
@@ -78,21 +78,21 @@ class THistoryWindow : public QDialog {
 
   const workbook::HistoryStore& history_;
   const workbook::SettingsFile& settings_;
-  IDialogs& dialogs_;
-  TMoveToTrash moveToTrash_;
+  Dialogs& dialogs_;
+  MoveToTrash moveToTrash_;
   std::optional<workbook::HistoryIndex> index_;
   std::vector<workbook::SearchHit> hitData_;
   std::vector<std::string> words_;  // of the current search, folded
 
   // The meeting on view: for each question, where its answer is in the viewer's text.
-  struct TShownAnswer {
+  struct ShownAnswer {
     int headingBlock = 0;
     int firstBlock = 0;  // first block of the answer
     int blockCount = 0;  // blocks of the answer (0 when empty)
     QString text;
   };
   QString shownFolder_;
-  std::vector<TShownAnswer> shown_;
+  std::vector<ShownAnswer> shown_;
   int preferredQuestion_ = 1;
   QString chosenAnswer_;
   QString meetingCountText_;

@@ -50,14 +50,14 @@ constexpr const char* kToolkitOptionsWithValue[] = {
     "style",       "stylesheet",         "qmljsdebugger", "name",    "title"};
 constexpr const char* kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
-struct TArguments {
+struct Arguments {
   std::optional<QString> dataFolder;
   bool help = false;
   bool version = false;
 };
 
 // Reads the arguments; the error text when they are wrong.
-std::optional<QString> parseArguments(int argc, char** argv, TArguments& arguments) {
+std::optional<QString> parseArguments(int argc, char** argv, Arguments& arguments) {
   QStringList list;
   for (int i = 0; i < argc; ++i) list << QString::fromLocal8Bit(argv[i]);
   QCommandLineParser parser;
@@ -90,7 +90,7 @@ std::optional<QString> parseArguments(int argc, char** argv, TArguments& argumen
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  TArguments arguments;
+  Arguments arguments;
   // Wrong arguments end the program with status 2, as duetto-agenda's do.
   if (const std::optional<QString> error = parseArguments(argc, argv, arguments)) {
     std::fprintf(stderr, "duetto-meetings: %s\nTry 'duetto-meetings --help'.\n", qPrintable(*error));
@@ -106,12 +106,12 @@ int main(int argc, char* argv[]) {
   }
 
   duetto::ui::QtDialogs dialogs;
-  duetto::ui::TDuettoApplication app(argc, argv, dialogs);
+  duetto::ui::DuettoApplication app(argc, argv, dialogs);
   QApplication::setApplicationVersion(QString::fromLatin1(duetto::config::kVersion));
   QApplication::setDesktopFileName(QString::fromLatin1(duetto::config::kAppId));
 
   // The documents (help, manual) and the data files; the working directory is never used.
-  duetto::ui::TOutwardServices services;
+  duetto::ui::OutwardServices services;
   std::filesystem::path dataFolder;
   try {
     duetto::workbook::ProgramFolders folders = duetto::workbook::locateProgramFolders();

@@ -25,7 +25,7 @@ QLabel* makeBanner(QWidget* parent, const char* picture, int height) {
   const QIcon icon(QString::fromLatin1(picture));
   const QSize size = QPixmap(QString::fromLatin1(picture)).size();
   auto* banner =
-      new TDecorativePicture([icon, size](qreal ratio, int) { return icon.pixmap(size, ratio); }, parent);
+      new DecorativePicture([icon, size](qreal ratio, int) { return icon.pixmap(size, ratio); }, parent);
   banner->setObjectName(QStringLiteral("banner"));
   banner->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   banner->setFixedHeight(height);
@@ -75,7 +75,7 @@ void fixDialogSize(QDialog* dialog, QSize designSize) {
   dialog->setFixedSize(size);
 }
 
-TTextPanel::TTextPanel(QLabel* label, int minHeight, int maxLines, QWidget* parent)
+TextPanel::TextPanel(QLabel* label, int minHeight, int maxLines, QWidget* parent)
     : QScrollArea(parent), label_(label), minHeight_(minHeight), maxLines_(maxLines) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -89,7 +89,7 @@ TTextPanel::TTextPanel(QLabel* label, int minHeight, int maxLines, QWidget* pare
   setFixedHeight(minHeight_);
 }
 
-void TTextPanel::FitText() {
+void TextPanel::FitText() {
   const QMargins margins = label_->contentsMargins();
   const int limit = std::max(
       minHeight_, label_->fontMetrics().lineSpacing() * maxLines_ + margins.top() + margins.bottom());
@@ -97,7 +97,7 @@ void TTextPanel::FitText() {
   setFixedHeight(std::clamp(needed, minHeight_, limit));
 }
 
-void TTextPanel::resizeEvent(QResizeEvent* event) {
+void TextPanel::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
   FitText();
 }

@@ -51,9 +51,9 @@ void fixDialogSize(QDialog* dialog, QSize designSize);
 
 // A word-wrapped label in a borderless panel that is at least `minHeight` pixels high and
 // grows with the text up to `maxLines` lines of the label's font; a longer text scrolls.
-class TTextPanel final : public QScrollArea {
+class TextPanel final : public QScrollArea {
  public:
-  TTextPanel(QLabel* label, int minHeight, int maxLines, QWidget* parent);
+  TextPanel(QLabel* label, int minHeight, int maxLines, QWidget* parent);
   // Fits the height to the label's text at the current width; call after changing the text.
   void FitText();
 

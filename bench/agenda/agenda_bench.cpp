@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 using namespace duetto::workbook;
 
 // A data folder with the ten default questions, `lines` answer lines each, and user details.
-class TMeetingFolder {
+class MeetingFolder {
  public:
-  explicit TMeetingFolder(int lines) {
+  explicit MeetingFolder(int lines) {
     std::string pattern = (fs::temp_directory_path() / "duetto-agenda-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
@@ -42,7 +42,7 @@ class TMeetingFolder {
     settings.CreateDefaultSettings();
     settings.SaveUserDetails({"Ann Example", "Team Leader", "Harbour Freight Ltd", "Bob Manager"});
   }
-  ~TMeetingFolder() {
+  ~MeetingFolder() {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -53,7 +53,7 @@ class TMeetingFolder {
 };
 
 void ExportAgendaBench(benchmark::State& state, const char* extension) {
-  TMeetingFolder meeting(static_cast<int>(state.range(0)));
+  MeetingFolder meeting(static_cast<int>(state.range(0)));
   const int pages = duetto::bench::ExportAgendaRepeatedly(state, meeting.dir(),
                                                           (meeting.dir() / "out").string(), extension);
   state.counters["pages"] = pages;

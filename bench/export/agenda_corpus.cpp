@@ -10,7 +10,7 @@ namespace duetto::bench {
 
 namespace {
 
-class TWordStream {
+class WordStream {
  public:
   std::uint64_t Next() {
     std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -49,7 +49,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 
 void WriteAgendaCorpus(int questions, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
-  TWordStream words;
+  WordStream words;
   std::string headings;
   for (int q = 1; q <= questions; ++q) {
     const int headingWords = 3 + static_cast<int>(words.Next() % 5);

@@ -27,15 +27,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace duetto::workbook;
 
-class TCorpusFolder {
+class CorpusFolder {
  public:
-  explicit TCorpusFolder(int questions) {
+  explicit CorpusFolder(int questions) {
     std::string pattern = (fs::temp_directory_path() / "duetto-export-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
     duetto::bench::WriteAgendaCorpus(questions, dir_);
   }
-  ~TCorpusFolder() {
+  ~CorpusFolder() {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -46,7 +46,7 @@ class TCorpusFolder {
 };
 
 void ExportCorpus(benchmark::State& state, const char* extension) {
-  TCorpusFolder corpus(static_cast<int>(state.range(0)));
+  CorpusFolder corpus(static_cast<int>(state.range(0)));
   const int pages = duetto::bench::ExportAgendaRepeatedly(state, corpus.dir(),
                                                           (corpus.dir() / "agenda").string(), extension);
   state.counters["pages"] = pages;
@@ -57,7 +57,7 @@ void ExportCorpus(benchmark::State& state, const char* extension) {
 // Reading the data folder alone: the question list and every answer file decoded and split
 // into the agenda's lines, as the export does before its first page.
 void ReadCorpus(benchmark::State& state) {
-  TCorpusFolder corpus(static_cast<int>(state.range(0)));
+  CorpusFolder corpus(static_cast<int>(state.range(0)));
   std::vector<fs::path> answerFiles;
   for (int n = 1; n <= state.range(0); ++n) {
     answerFiles.push_back(corpus.dir() / ("answer" + std::to_string(n) + "_this.txt"));
@@ -65,7 +65,7 @@ void ReadCorpus(benchmark::State& state) {
   for (auto _ : state) {
     AnswerStore store(corpus.dir());
     store.LoadQuestionsOrThrow();
-    benchmark::DoNotOptimize(agendaContent(store.questionList(), answerFiles, TUserDetails{}, "", 2026));
+    benchmark::DoNotOptimize(agendaContent(store.questionList(), answerFiles, UserDetailsValues{}, "", 2026));
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "cipher/blowfish.h"
 
-using duetto::cipher::EBase64Error;
+using duetto::cipher::Base64Error;
 using duetto::cipher::ECipherException;
 using duetto::cipher::TLbBlowfish;
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plain = cipher.DecryptString(text);
   } catch (const ECipherException&) {
     return 0;
-  } catch (const EBase64Error&) {
+  } catch (const Base64Error&) {
     return 0;
   }
   if (cipher.DecryptString(cipher.EncryptString(plain)) != plain) std::abort();

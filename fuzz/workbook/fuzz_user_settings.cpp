@@ -40,7 +40,7 @@ bool load(const SettingsFile& settings, UserSettings& loaded) {
     settings.LoadUserSettings(loaded);
     return true;
   } catch (const duetto::cipher::ECipherException&) {
-  } catch (const duetto::cipher::EBase64Error&) {
+  } catch (const duetto::cipher::Base64Error&) {
   }
   return false;
 }
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   placement.pixelsPerInch = window.pixelsPerInch;
   const bool confirmSave = input.ConsumeBool();
   const std::string fileText = input.ConsumeRandomLengthString(8192);
-  TUserDetails details;
+  UserDetailsValues details;
   for (std::string* detail :
        {&details.userName, &details.jobTitle, &details.companyName, &details.lineManager}) {
     *detail = input.ConsumeRandomLengthString(64);
@@ -91,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.SaveUserDetails(details);
   UserSettings reloaded;
   require(load(settings, reloaded));
-  const TUserDetails expected{asStored(details.userName), asStored(details.jobTitle),
-                              asStored(details.companyName), asStored(details.lineManager)};
+  const UserDetailsValues expected{asStored(details.userName), asStored(details.jobTitle),
+                                   asStored(details.companyName), asStored(details.lineManager)};
   require(reloaded.details == expected);
   require(reloaded.confirmSave == storedConfirmSave);
   require(samePlan(restoreChecked(settings, window), planBefore));

@@ -29,41 +29,41 @@ namespace duetto::ui::test {
 
 // The windows a user meets, each shown (non-modally) for inspection.
 enum class Window {
-  Main,
-  UserDetails,
-  EditQuestions,
-  CheckForUpdates,
-  About,
-  Help,
-  PastMeetings,
-  PastMeetingHits
+  kMain,
+  kUserDetails,
+  kEditQuestions,
+  kCheckForUpdates,
+  kAbout,
+  kHelp,
+  kPastMeetings,
+  kPastMeetingHits
 };
 
 inline const char* windowName(Window window) {
   switch (window) {
-    case Window::Main:
+    case Window::kMain:
       return "main window";
-    case Window::UserDetails:
+    case Window::kUserDetails:
       return "User Details";
-    case Window::EditQuestions:
+    case Window::kEditQuestions:
       return "Edit Questions";
-    case Window::CheckForUpdates:
+    case Window::kCheckForUpdates:
       return "Check For Updates";
-    case Window::About:
+    case Window::kAbout:
       return "About";
-    case Window::Help:
+    case Window::kHelp:
       return "Help";
-    case Window::PastMeetings:
+    case Window::kPastMeetings:
       return "Past Meetings";
-    case Window::PastMeetingHits:
+    case Window::kPastMeetingHits:
       return "Past Meetings, search hits";
   }
   return "";
 }
 
 inline constexpr Window kAllWindows[] = {
-    Window::Main,  Window::UserDetails, Window::EditQuestions, Window::CheckForUpdates,
-    Window::About, Window::Help,        Window::PastMeetings,  Window::PastMeetingHits};
+    Window::kMain,  Window::kUserDetails, Window::kEditQuestions, Window::kCheckForUpdates,
+    Window::kAbout, Window::kHelp,        Window::kPastMeetings,  Window::kPastMeetingHits};
 
 // A main window on a data folder whose question 1 has this meeting's and last meeting's
 // answers (the last one becomes a past meeting at the first start), with the program's help
@@ -73,7 +73,7 @@ class ProgramWindows {
   ProgramWindows() {
     dir_.write(QStringLiteral("answer1_this.txt"), "We agreed on the training budget.\r\n");
     dir_.write(QStringLiteral("answer1_last.txt"), "Ask about the budget for the course.\r\n");
-    TOutwardServices services;
+    OutwardServices services;
     services.documentsFolder = std::filesystem::path(DUETTO_HELP_PAGES).parent_path();
     services.launcher = launcher_;
     main_ = startWindow(dir_, dialogs_, services);
@@ -98,25 +98,25 @@ class ProgramWindows {
   QWidget* make(Window window) {
     TfrmMain& m = *main_;
     switch (window) {
-      case Window::Main:
+      case Window::kMain:
         return &m;
-      case Window::UserDetails:
+      case Window::kUserDetails:
         return m.userDetailsDialog();
-      case Window::EditQuestions:
+      case Window::kEditQuestions:
         return m.editQuestionsDialog();
-      case Window::CheckForUpdates:
+      case Window::kCheckForUpdates:
         m.checkForm()->SetVersions(QStringLiteral("Your version: 1.0.0.1"),
                                    QStringLiteral("Current version: 1.0.0.2"));
         return m.checkForm();
-      case Window::About:
+      case Window::kAbout:
         return m.aboutBox();
-      case Window::Help:
+      case Window::kHelp:
         m.HelpContents();
         return m.helpViewer();
-      case Window::PastMeetings:
+      case Window::kPastMeetings:
         m.historyWindow()->Reload(1);
         return m.historyWindow();
-      case Window::PastMeetingHits:
+      case Window::kPastMeetingHits:
         m.historyWindow()->Reload(1);
         m.historyWindow()->searchField()->setText(QStringLiteral("budget"));
         return m.historyWindow();

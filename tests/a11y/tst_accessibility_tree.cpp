@@ -140,8 +140,8 @@ void TestAccessibilityTree::messageBoxesAreNamed() {
   });
   switch (kind) {
     case 0:
-      (void)dialogs.askYesNo(MessageIcon::Question, QStringLiteral("Save Changes"),
-                             QStringLiteral("Save changes?"), Answer::Yes);
+      (void)dialogs.askYesNo(MessageIcon::kQuestion, QStringLiteral("Save Changes"),
+                             QStringLiteral("Save changes?"), Answer::kYes);
       break;
     case 1:
       dialogs.showWarning(QStringLiteral("The update check failed."), QStringLiteral("Timeout"));
@@ -193,8 +193,8 @@ void TestAccessibilityTree::answerEditorsFollowTheQuestion() {
 void TestAccessibilityTree::decorationIsHidden() {
   ProgramWindows windows;
   QVERIFY(windows.main());
-  for (const Window window :
-       {Window::Main, Window::UserDetails, Window::EditQuestions, Window::CheckForUpdates, Window::About}) {
+  for (const Window window : {Window::kMain, Window::kUserDetails, Window::kEditQuestions,
+                              Window::kCheckForUpdates, Window::kAbout}) {
     QWidget* shown = windows.open(window);
     const QList<QLabel*> pictures = shown->findChildren<QLabel*>(QStringLiteral("banner")) +
                                     shown->findChildren<QLabel*>(QStringLiteral("picture"));
@@ -262,11 +262,11 @@ void TestAccessibilityTree::focusFollowsReadingOrder() {
   QFETCH(Window, window);
   ProgramWindows windows;
   QVERIFY(windows.main());
-  if (window == Window::Main) windows.main()->NextQuestion();  // both buttons enabled
+  if (window == Window::kMain) windows.main()->NextQuestion();  // both buttons enabled
   QWidget* shown = windows.open(window);
   QList<QWidget*> chain = tabChain(shown);
   QVERIFY2(chain.size() >= 2, windowName(window));
-  if (window == Window::UserDetails) {
+  if (window == Window::kUserDetails) {
     QCOMPARE(chain.at(chain.size() - 2)->objectName(), QStringLiteral("btnOK"));
     chain.swapItemsAt(chain.size() - 2, chain.size() - 1);
   }
@@ -310,7 +310,7 @@ void TestAccessibilityTree::ctrlTabLeavesTheAnswerEditor() {
 void TestAccessibilityTree::webAddressIsALinkForTheKeyboard() {
   ProgramWindows windows;
   QVERIFY(windows.main());
-  auto* about = static_cast<TAboutBox*>(windows.open(Window::About));
+  auto* about = static_cast<TAboutBox*>(windows.open(Window::kAbout));
   QVERIFY(tabChain(about).contains(about->url()));
   about->url()->setFocus();
   QTest::keyClick(about->url(), Qt::Key_Return);

@@ -184,7 +184,7 @@ void TestContrast::hitCaptions() {
   useDesktopPalette(dark ? darkPalette() : lightPalette());
   ProgramWindows windows;
   QVERIFY(windows.main());
-  auto* history = static_cast<THistoryWindow*>(windows.open(Window::PastMeetingHits));
+  auto* history = static_cast<HistoryWindow*>(windows.open(Window::kPastMeetingHits));
   QVERIFY(history->hitList()->count() > 0);
   const QPalette p = history->hitList()->palette();
   for (const bool selected : {false, true}) {

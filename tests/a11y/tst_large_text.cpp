@@ -102,7 +102,7 @@ void TestLargeText::picturesAreSharp() {
   ProgramWindows windows;
   QVERIFY(windows.main());
   const qreal ratio = windows.main()->devicePixelRatioF();
-  for (const Window window : {Window::Main, Window::UserDetails, Window::About}) {
+  for (const Window window : {Window::kMain, Window::kUserDetails, Window::kAbout}) {
     QWidget* shown = windows.open(window);
     QApplication::processEvents();
     const QList<QLabel*> pictures = shown->findChildren<QLabel*>(QStringLiteral("banner")) +

@@ -18,7 +18,7 @@ class WindowScreenshots : public QObject {
     QVERIFY2(arguments.size() >= 3, "window_screenshots FOLDER dark|scale2");
     const QString folder = arguments.at(1);
     const QString mode = arguments.at(2);
-    // The palette as the program sets it up (TDuettoApplication): the desktop's, made readable.
+    // The palette as the program sets it up (DuettoApplication): the desktop's, made readable.
     if (mode == QLatin1String("dark")) useDesktopPalette(darkPalette());
     applyReadablePalette();
     ProgramWindows windows;
@@ -31,9 +31,9 @@ class WindowScreenshots : public QObject {
       const QString file = QStringLiteral("%1/a11y-%2-%3.png").arg(folder, mode, QLatin1String(name));
       QVERIFY2(shown->grab().save(file), qPrintable(file));
     };
-    save(Window::Main, "main");
-    save(Window::PastMeetingHits, "past-meetings");
-    save(mode == QLatin1String("dark") ? Window::UserDetails : Window::About, "dialog");
+    save(Window::kMain, "main");
+    save(Window::kPastMeetingHits, "past-meetings");
+    save(mode == QLatin1String("dark") ? Window::kUserDetails : Window::kAbout, "dialog");
   }
 };
 

@@ -24,7 +24,7 @@ namespace {
 using namespace duetto::engine;
 
 // Every character half an em wide, lines 1.25 em high.
-class TFixedWidthMeasurer : public ITextMeasurer {
+class FixedWidthMeasurer : public ITextMeasurer {
  public:
   TSize TextExtent(std::u16string_view text, const TFont& font, int pixelsPerInch) override {
     if (text.empty()) return {};
@@ -33,13 +33,13 @@ class TFixedWidthMeasurer : public ITextMeasurer {
   }
 };
 
-class TRecordingLauncher : public ILauncher {
+class RecordingLauncher : public ILauncher {
  public:
   void Open(const std::string& path) override { opened.push_back(path); }
   std::vector<std::string> opened;
 };
 
-struct TRecordedParagraph {
+struct RecordedParagraph {
   int page = 0;
   TgtBand band = bandBody;
   std::string text;  // UTF-8, wrapped lines joined
@@ -51,7 +51,7 @@ struct TRecordedParagraph {
   double bottomPx = 0;  // lowest line's bottom
 };
 
-struct TRecordedLine {
+struct RecordedLine {
   int page = 0;
   TgtBand band = bandBody;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // internal units
@@ -59,10 +59,10 @@ struct TRecordedLine {
 };
 
 // The engine core with writer hooks that record instead of writing a file.
-class TRecordingEngine : public TgtCustomPlainsheetEngine {
+class RecordingEngine : public TgtCustomPlainsheetEngine {
  public:
-  TRecordingEngine() {
-    SetTextMeasurer(std::make_shared<TFixedWidthMeasurer>());
+  RecordingEngine() {
+    SetTextMeasurer(std::make_shared<FixedWidthMeasurer>());
     SetClock(std::make_shared<TFixedClock>(FixedMoment()));
     SetLauncher(launcher);
   }
@@ -81,7 +81,7 @@ class TRecordingEngine : public TgtCustomPlainsheetEngine {
   }
   void BeginPage() override { ++pages; }
   void RenderParagraphItem(TgtParagraphItem& item) override {
-    TRecordedParagraph p;
+    RecordedParagraph p;
     p.page = CurrentPageNumber();
     p.band = BandBeingRendered();
     std::u16string text;
@@ -109,14 +109,14 @@ class TRecordingEngine : public TgtCustomPlainsheetEngine {
     return out;
   }
 
-  std::shared_ptr<TRecordingLauncher> launcher = std::make_shared<TRecordingLauncher>();
+  std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
   bool refuseToBegin = false;
   int beginDocCalls = 0;
   int endDocCalls = 0;
   int newPageCalls = 0;
   int pages = 0;
-  std::vector<TRecordedParagraph> paragraphs;
-  std::vector<TRecordedLine> lines;
+  std::vector<RecordedParagraph> paragraphs;
+  std::vector<RecordedLine> lines;
 };
 
 const std::string kAsterisks(64, '*');
@@ -125,7 +125,7 @@ class AgendaBuilderTest : public ::testing::Test {
  protected:
   // Stores the meeting, loads its questions as the main window does and builds the agenda;
   // the save dialog answers with `chosen` and records what it was asked.
-  AgendaResult Build(const TMeeting& meeting, std::string_view extension = "pdf",
+  AgendaResult Build(const Meeting& meeting, std::string_view extension = "pdf",
                      std::optional<std::string> chosen = std::string("agenda")) {
     StoreMeeting(folder.path(), meeting);
     return BuildStored(extension, chosen);
@@ -146,7 +146,7 @@ class AgendaBuilderTest : public ::testing::Test {
   AnswerStore store{folder.path()};
   SettingsFile settingsFile{folder.path()};
   UserSettings userSettings;
-  TRecordingEngine engine;
+  RecordingEngine engine;
   std::vector<SaveFileRequest> requests;
 };
 
@@ -190,7 +190,7 @@ TEST_F(AgendaBuilderTest, EachKindOfParagraphHasItsFontAndSpacing) {
     SCOPED_TRACE(e.text);
     auto it =
         std::find_if(engine.paragraphs.begin(), engine.paragraphs.end(),
-                     [&](const TRecordedParagraph& p) { return p.band == bandBody && p.text == e.text; });
+                     [&](const RecordedParagraph& p) { return p.band == bandBody && p.text == e.text; });
     ASSERT_NE(it, engine.paragraphs.end());
     EXPECT_EQ(it->size, e.size);
     EXPECT_EQ(it->bold, e.bold);
@@ -214,7 +214,7 @@ TEST_F(AgendaBuilderTest, FooterHoldsMakerLineLegalNoticeAndRule) {
     EXPECT_NEAR(p.beforeSpaceMm, 1, 1e-9);
   }
   ASSERT_EQ(engine.lines.size(), 1u);
-  const TRecordedLine& rule = engine.lines[0];
+  const RecordedLine& rule = engine.lines[0];
   EXPECT_EQ(rule.band, bandFooter);
   EXPECT_EQ(rule.color, clBlack);
   EXPECT_DOUBLE_EQ(rule.y1, rule.y2);
@@ -237,7 +237,7 @@ TEST_F(AgendaBuilderTest, PageIsA4InMillimetresWithTheAgendaMargins) {
 }
 
 TEST_F(AgendaBuilderTest, TenDefaultQuestionsWithEmptyAnswersGiveHeadingsOnly) {
-  TMeeting meeting;
+  Meeting meeting;
   meeting.questions = AnswerStore::defaultQuestions();
   for (int n = 1; n <= 10; ++n) meeting.thisAnswers[n] = "";
   ASSERT_EQ(Build(meeting).outcome, AgendaOutcome::kWritten);
@@ -271,14 +271,14 @@ TEST_F(AgendaBuilderTest, EveryLineBreakOfAnAnswerFileEndsAParagraph) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
     TempFolder dir;
-    TMeeting meeting;
+    Meeting meeting;
     meeting.questions = {"Q"};
     meeting.thisAnswers = {{1, c.bytes}};
     StoreMeeting(dir.path(), meeting);
     AnswerStore localStore(dir.path());
     localStore.LoadQuestions();
     SettingsFile localSettings(dir.path());
-    TRecordingEngine localEngine;
+    RecordingEngine localEngine;
     const AgendaResult result =
         BuildAgenda(localEngine, "rtf", AgendaSources{localStore, localSettings, userSettings},
                     [&](const SaveFileRequest&) { return std::optional<std::string>((dir / "a").string()); });
@@ -290,7 +290,7 @@ TEST_F(AgendaBuilderTest, EveryLineBreakOfAnAnswerFileEndsAParagraph) {
 }
 
 TEST_F(AgendaBuilderTest, EmptyDetailsLeaveOnlyTheFixedWords) {
-  TMeeting meeting = SmallMeeting();
+  Meeting meeting = SmallMeeting();
   meeting.details = {};
   ASSERT_EQ(Build(meeting).outcome, AgendaOutcome::kWritten);
   const std::vector<std::string> body = engine.Texts(bandBody);
@@ -306,7 +306,7 @@ TEST_F(AgendaBuilderTest, SaveDialogIsAskedForTheFormatOfTheExport) {
   for (const Case& c :
        {Case{"pdf", "Portable Document Format (*.pdf)"}, Case{"rtf", "Rich Text Format (*.rtf)"}}) {
     requests.clear();
-    TRecordingEngine fresh;
+    RecordingEngine fresh;
     StoreMeeting(folder.path(), SmallMeeting());
     store.LoadQuestions();
     BuildAgenda(fresh, c.extension, AgendaSources{store, settingsFile, userSettings},
@@ -363,7 +363,7 @@ TEST_F(AgendaBuilderTest, FailuresEndTheRunWithTheErrorMessage) {
     AnswerStore localStore(dir.path());
     localStore.LoadQuestions();
     SettingsFile localSettings(dir.path());
-    TRecordingEngine localEngine;
+    RecordingEngine localEngine;
     const AgendaResult result =
         BuildAgenda(localEngine, "pdf", AgendaSources{localStore, localSettings, userSettings},
                     [&](const SaveFileRequest&) { return std::optional<std::string>((dir / "a").string()); });
@@ -378,7 +378,7 @@ TEST_F(AgendaBuilderTest, FailuresEndTheRunWithTheErrorMessage) {
 // paragraph does not fit, the engine continues a paragraph the estimate let through, every
 // page carries the footer, and nothing runs into the footer band.
 TEST_F(AgendaBuilderTest, LongAnswersFlowOverSeveralPagesWithTheFooterOnEach) {
-  TMeeting meeting;
+  Meeting meeting;
   meeting.questions = {"1. First", "2. Second"};
   std::string expectedText;
   for (int n = 1; n <= 2; ++n) {
@@ -401,7 +401,7 @@ TEST_F(AgendaBuilderTest, LongAnswersFlowOverSeveralPagesWithTheFooterOnEach) {
     SCOPED_TRACE("page " + std::to_string(p));
     EXPECT_EQ(engine.Texts(bandFooter, p).size(), 3u);
     EXPECT_EQ(std::count_if(engine.lines.begin(), engine.lines.end(),
-                            [&](const TRecordedLine& l) { return l.page == p && l.band == bandFooter; }),
+                            [&](const RecordedLine& l) { return l.page == p && l.band == bandFooter; }),
               1);
   }
   const TgtPageSettings& page = engine.Page();

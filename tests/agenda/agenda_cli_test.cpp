@@ -30,15 +30,15 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   return entries;
 }
 
-struct TRun {
+struct ToolRun {
   int status = -1;
   std::string out;
   std::string err;
 };
 
 // `environment` is put in front of the command ("LC_ALL= LANG=de_DE.UTF-8").
-TRun RunTool(const std::string& arguments, const fs::path& scratch, const std::string& environment = "") {
-  TRun run;
+ToolRun RunTool(const std::string& arguments, const fs::path& scratch, const std::string& environment = "") {
+  ToolRun run;
   const fs::path errFile = scratch / "stderr.txt";
   run.out =
       RunCommand(environment + " " + Quoted(DUETTO_AGENDA_TOOL) + " " + arguments + " 2>" + Quoted(errFile),
@@ -59,7 +59,7 @@ TEST_F(AgendaToolTest, WritesBothFormatsAndLeavesTheDataFolderAlone) {
   for (const char* format : {"pdf", "rtf"}) {
     SCOPED_TRACE(format);
     const fs::path target = output / (std::string("agenda.") + format);
-    const TRun run =
+    const ToolRun run =
         RunTool("--data " + Quoted(data.path()) + " --" + format + " " + Quoted(target), output.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, target.string() + "\n");
@@ -72,19 +72,19 @@ TEST_F(AgendaToolTest, WritesBothFormatsAndLeavesTheDataFolderAlone) {
 // is no agenda (the tool fails, naming it); other missing files read as empty (empty details),
 // and a damaged detail fails the export.
 TEST_F(AgendaToolTest, CreatesNoMissingDataFile) {
-  const TRun run =
+  const ToolRun run =
       RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "a.pdf"), output.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find((data / "questions.txt").string()), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_empty(data.path()));
 
   std::ofstream(data / "questions.txt", std::ios::binary) << "Only question\r\n";
-  const TRun noDetails =
+  const ToolRun noDetails =
       RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "a.pdf"), output.path());
   EXPECT_EQ(noDetails.status, 0) << noDetails.err;
 
   std::ofstream(data / "userSettings.ini", std::ios::binary) << "[User]\r\nuserName=AAAA\r\n";
-  const TRun damaged =
+  const ToolRun damaged =
       RunTool("--data=" + Quoted(data.path()) + " --pdf=" + Quoted(output / "b.pdf"), output.path());
   EXPECT_EQ(damaged.status, 1);
   EXPECT_NE(damaged.err.find("There was a problem creating the document."), std::string::npos) << damaged.err;
@@ -111,7 +111,7 @@ TEST_F(AgendaToolTest, ArgumentsAreChecked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const TRun run = RunTool(c.arguments, output.path());
+    const ToolRun run = RunTool(c.arguments, output.path());
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty());
@@ -239,7 +239,7 @@ TEST_F(AgendaToolTest, FailuresNameTheFileAndTheCause) {
     c.prepare(dataFolder.path(), outputFolder.path());
     const auto before = Snapshot(dataFolder.path());
     const std::string format = fs::path(c.outputName).extension().string().substr(1);
-    const TRun run = RunTool(
+    const ToolRun run = RunTool(
         "--data " + Quoted(dataFolder.path()) + " --" + format + " " + Quoted(outputFolder / c.outputName),
         outputFolder.path());
     EXPECT_EQ(run.status, 1);
@@ -259,7 +259,7 @@ TEST_F(AgendaToolTest, FullDiskIsReportedAsSuch) {
       std::system("unshare --user --map-root-user --mount true 2>/dev/null") != 0) {
     GTEST_SKIP() << "cannot mount a small file system here";
   }
-  TMeeting meeting = SmallMeeting();
+  Meeting meeting = SmallMeeting();
   std::string answer;
   unsigned seed = 12345;
   for (int i = 0; i < 20000; ++i) {  // text that does not compress to nothing
@@ -281,7 +281,7 @@ TEST_F(AgendaToolTest, FullDiskIsReportedAsSuch) {
     const bool asRoot = std::system("unshare --mount true 2>/dev/null") == 0;
     const std::string command =
         (asRoot ? "unshare --mount sh -c " : "unshare --user --map-root-user --mount sh -c ") + quotedInner;
-    TRun run;
+    ToolRun run;
     run.out = RunCommand(command + " 2>" + Quoted(output / "stderr.txt"), &run.status);
     run.err = ReadBytes(output / "stderr.txt");
     EXPECT_EQ(run.status, 1) << run.err;
@@ -316,19 +316,20 @@ TEST_F(AgendaToolTest, DateFollowsTheLocaleOrTheRequestedFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment + " " + c.arguments);
     const fs::path target = output / "agenda.rtf";
-    const TRun run = RunTool("--data " + Quoted(data.path()) + " " + c.arguments + " --rtf " + Quoted(target),
-                             output.path(), c.environment);
+    const ToolRun run =
+        RunTool("--data " + Quoted(data.path()) + " " + c.arguments + " --rtf " + Quoted(target),
+                output.path(), c.environment);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string rtf = ReadBytes(target);
     EXPECT_TRUE(std::regex_search(rtf, std::regex("Date: " + c.datePattern + R"(\\par)")))
         << rtf.substr(0, 2000);
   }
-  const TRun twice = RunTool("--date-format iso --date-format iso --pdf a.pdf", output.path());
+  const ToolRun twice = RunTool("--date-format iso --date-format iso --pdf a.pdf", output.path());
   EXPECT_EQ(twice.status, 2);
 }
 
 TEST_F(AgendaToolTest, HelpDescribesTheTool) {
-  const TRun run = RunTool("--help", output.path());
+  const ToolRun run = RunTool("--help", output.path());
   EXPECT_EQ(run.status, 0);
   for (const char* word : {"--data DIR", "--pdf FILE", "--rtf FILE", "--date-format FMT", "only read"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;

@@ -17,7 +17,7 @@
 namespace duetto::workbook::test {
 namespace {
 
-class TRecordingLauncher : public engine::ILauncher {
+class RecordingLauncher : public engine::ILauncher {
  public:
   void Open(const std::string& path) override { opened.push_back(path); }
   std::vector<std::string> opened;
@@ -75,7 +75,7 @@ class AgendaDocumentsTest : public ::testing::Test {
   AnswerStore store{data.path()};
   SettingsFile settingsFile{data.path()};
   UserSettings userSettings;
-  std::shared_ptr<TRecordingLauncher> launcher = std::make_shared<TRecordingLauncher>();
+  std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
 };
 
 TEST_F(AgendaDocumentsTest, PdfOfTheSmallMeeting) {
@@ -127,7 +127,7 @@ TEST_F(AgendaDocumentsTest, RtfOfTheSmallMeetingReadsTheSameInLibreOffice) {
 // Several pages: the footer with its link is on every page of the PDF, and the RTF carries
 // every answer line.
 TEST_F(AgendaDocumentsTest, FooterAndLinkOnEveryPageOfALongAgenda) {
-  TMeeting meeting = SmallMeeting();
+  Meeting meeting = SmallMeeting();
   std::string longAnswer;
   for (int i = 1; i <= 150; ++i) longAnswer += "Point " + std::to_string(i) + " of a long answer\r\n";
   meeting.thisAnswers[1] = longAnswer;

@@ -10,7 +10,7 @@
 namespace duetto::workbook::test {
 namespace {
 
-struct TToolRun {
+struct ToolRun {
   int status = -1;
   std::string out;
   std::string err;
@@ -38,8 +38,8 @@ class AgendaHistoryToolTest : public ::testing::Test {
     StoreMeeting(data.path(), SmallMeeting());  // the current meeting again
   }
 
-  TToolRun Run(const std::string& arguments) {
-    TToolRun run;
+  ToolRun Run(const std::string& arguments) {
+    ToolRun run;
     const fs::path errFile = output / "stderr.txt";
     run.out = RunCommand(Quoted(DUETTO_AGENDA_TOOL) + " --data " + Quoted(data.path()) + " " + arguments +
                              " 2>" + Quoted(errFile),
@@ -65,7 +65,7 @@ class AgendaHistoryToolTest : public ::testing::Test {
 TEST_F(AgendaHistoryToolTest, ListsSearchesAndExportsPastMeetingsReadingOnly) {
   const auto before = Snapshot();
 
-  TToolRun run = Run("--list-meetings");
+  ToolRun run = Run("--list-meetings");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "2026-02-12-2\tSecond meeting that day\n"
@@ -135,7 +135,7 @@ TEST_F(AgendaHistoryToolTest, WrongMeetingsAndCombinationsAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const TToolRun run = Run(c.arguments);
+    const ToolRun run = Run(c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;

@@ -13,7 +13,7 @@
 namespace duetto::workbook::test {
 namespace {
 
-class TNoLauncher : public engine::ILauncher {
+class NoLauncher : public engine::ILauncher {
  public:
   void Open(const std::string&) override {}
 };
@@ -32,7 +32,7 @@ class AgendaReadersTest : public ::testing::Test {
         [&](const SaveFileRequest&) { return std::optional<std::string>((output / name).string()); },
         [&](engine::TgtCustomDocumentEngine& e) {
           e.SetClock(std::make_shared<engine::TFixedClock>(FixedMoment()));
-          e.SetLauncher(std::make_shared<TNoLauncher>());
+          e.SetLauncher(std::make_shared<NoLauncher>());
         });
     EXPECT_EQ(result.outcome, AgendaOutcome::kWritten) << result.errorDetail;
     return result.path;
@@ -42,18 +42,18 @@ class AgendaReadersTest : public ::testing::Test {
   TempFolder output;
 };
 
-struct TWord {
+struct Word {
   double xMin, yMin, xMax, yMax;
   std::string text;
 };
 
 // The words of one page as pdftotext places them (points, origin top-left).
-std::vector<TWord> PageWords(const fs::path& pdf, int page) {
+std::vector<Word> PageWords(const fs::path& pdf, int page) {
   const std::string html = RunCommand("pdftotext -bbox -f " + std::to_string(page) + " -l " +
                                       std::to_string(page) + " " + Quoted(pdf) + " - 2>&1");
   static const std::regex word(
       R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  std::vector<TWord> words;
+  std::vector<Word> words;
   for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
     words.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
@@ -69,7 +69,7 @@ constexpr double kLeftEdge = 20.0 / 25.4 * 72.0;
 // Tabs and other control bytes take the width they were measured with: no glyph of a tabbed
 // line passes the right margin, and no raw control byte reaches either file.
 TEST_F(AgendaReadersTest, TabsAndControlBytesStayInsideTheMargins) {
-  TMeeting meeting = SmallMeeting();
+  Meeting meeting = SmallMeeting();
   std::string tabbed;
   for (int i = 0; i < 9; ++i) tabbed += "Budget\t\t1200 EUR\tTom\t\tdue Friday\t";
   std::string packed;  // no blank at all: the line breaks inside the run
@@ -83,10 +83,10 @@ TEST_F(AgendaReadersTest, TabsAndControlBytesStayInsideTheMargins) {
   StoreMeeting(data.path(), meeting);
 
   const fs::path pdf = Export("pdf", "Tabs.pdf");
-  const std::vector<TWord> words = PageWords(pdf, 1);
+  const std::vector<Word> words = PageWords(pdf, 1);
   ASSERT_GT(words.size(), 40u);
   int tabLines = 0;
-  for (const TWord& w : words) {
+  for (const Word& w : words) {
     EXPECT_LE(w.xMax, kRightEdge + 0.5) << w.text << " at " << w.xMin;
     EXPECT_GE(w.xMin, kLeftEdge - 0.5) << w.text;
     if (w.text == "cd") ++tabLines;
@@ -105,17 +105,17 @@ TEST_F(AgendaReadersTest, TabsAndControlBytesStayInsideTheMargins) {
   EXPECT_NE(rtf.find("odd\\~bytes\\~in\\~this\\~line"), std::string::npos);
 }
 
-struct TLinkAnnotation {
+struct LinkAnnotation {
   double left, bottom, right, top;
   std::string uri;
 };
 
 // The link annotations of a PDF, as qpdf reads them back.
-std::vector<TLinkAnnotation> LinkAnnotations(const fs::path& pdf) {
+std::vector<LinkAnnotation> LinkAnnotations(const fs::path& pdf) {
   const std::string expanded = RunCommand("qpdf --qdf --object-streams=disable " + Quoted(pdf) + " -");
   static const std::regex rect(R"(/Rect \[\s*([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s*\])");
   static const std::regex uri(R"(/URI \(([^)]*)\))");
-  std::vector<TLinkAnnotation> links;
+  std::vector<LinkAnnotation> links;
   std::size_t at = 0;
   for (std::size_t end; (end = expanded.find("endobj", at)) != std::string::npos; at = end + 6) {
     const std::string object = expanded.substr(at, end - at);
@@ -135,14 +135,14 @@ TEST_F(AgendaReadersTest, AddressWrappedOverLinesIsLinkedOnEveryPiece) {
   for (int i = 0; i < 12; ++i) address += "quarterly-summary-" + std::to_string(i) + "/";
   address += "index.html?from=agenda";
   const std::string mail = "someone.with.a.long.name@velmora.example";
-  TMeeting meeting = SmallMeeting();
+  Meeting meeting = SmallMeeting();
   meeting.thisAnswers[1] = "Read " + address + " first, then www.short.example and write to " + mail + "\r\n";
   StoreMeeting(data.path(), meeting);
 
   const fs::path pdf = Export("pdf", "Wrapped.pdf");
-  std::vector<TLinkAnnotation> pieces;
+  std::vector<LinkAnnotation> pieces;
   int shortLinks = 0;
-  for (const TLinkAnnotation& link : LinkAnnotations(pdf)) {
+  for (const LinkAnnotation& link : LinkAnnotations(pdf)) {
     if (link.uri == address) pieces.push_back(link);
     if (link.uri == "www.short.example") ++shortLinks;
     EXPECT_TRUE(link.uri.find("quarterly") == std::string::npos || link.uri == address) << link.uri;
@@ -157,11 +157,11 @@ TEST_F(AgendaReadersTest, AddressWrappedOverLinesIsLinkedOnEveryPiece) {
   EXPECT_EQ(shortLinks, 1);
 
   // The words pdftotext finds on the link's lines lie inside the annotations that cover them.
-  const std::vector<TWord> words = PageWords(pdf, 1);
+  const std::vector<Word> words = PageWords(pdf, 1);
   const double pageHeight = 850.0104;
-  for (const TLinkAnnotation& piece : pieces) {
+  for (const LinkAnnotation& piece : pieces) {
     bool covered = false;
-    for (const TWord& w : words) {
+    for (const Word& w : words) {
       const double mid = pageHeight - (w.yMin + w.yMax) / 2;
       if (mid > piece.bottom && mid < piece.top && w.text.find("quarterly") != std::string::npos) {
         covered = covered || (w.xMin >= piece.left - 1 && w.xMin < piece.right);
@@ -220,14 +220,14 @@ std::string Sentences(int count) {
 }
 
 // Agendas of several pages, and how the engine broke them into pages.
-std::vector<std::pair<std::string, TMeeting>> LongAgendas() {
-  std::vector<std::pair<std::string, TMeeting>> agendas;
-  TMeeting base = SmallMeeting();
+std::vector<std::pair<std::string, Meeting>> LongAgendas() {
+  std::vector<std::pair<std::string, Meeting>> agendas;
+  Meeting base = SmallMeeting();
   base.questions.clear();
   base.thisAnswers.clear();
   base.lastAnswers.clear();
 
-  TMeeting longAnswers = base;
+  Meeting longAnswers = base;
   for (int i = 1; i <= 10; ++i) {
     longAnswers.questions.push_back(std::to_string(i) + ". Question number " + std::to_string(i) +
                                     " of the month?");
@@ -235,7 +235,7 @@ std::vector<std::pair<std::string, TMeeting>> LongAgendas() {
   }
   agendas.emplace_back("long answers", longAnswers);
 
-  TMeeting blankLines = longAnswers;
+  Meeting blankLines = longAnswers;
   for (int i = 1; i <= 10; ++i) {
     std::string answer;
     for (int k = 1; k < 25; ++k) answer += k % 3 ? Lines(k, 1, i) : "\r\n";
@@ -243,7 +243,7 @@ std::vector<std::pair<std::string, TMeeting>> LongAgendas() {
   }
   agendas.emplace_back("blank lines", blankLines);
 
-  TMeeting manyQuestions = base;
+  Meeting manyQuestions = base;
   for (int i = 1; i <= 60; ++i) {
     manyQuestions.questions.push_back(std::to_string(i) + ". Question " + std::to_string(i) + "?");
     manyQuestions.thisAnswers[i] = Lines(1, 2, i);
@@ -258,7 +258,7 @@ std::vector<std::pair<std::string, TMeeting>> LongAgendas() {
                                                                 {15, {0, 0, 76, 0, 0, 0, 0, 0, 0, 0, 20, 50}},
                                                                 {13, {0, 0, 0, 61, 0, 0, 0, 0, 0, 0, 16, 0}},
                                                                 {8, {0, 0, 0, 44, 0, 0, 0, 0, 27, 0, 0}}};
-  TMeeting fullPage = base;
+  Meeting fullPage = base;
   for (std::size_t q = 0; q < filled.size(); ++q) {
     const int i = static_cast<int>(q) + 1;
     std::string question = std::to_string(i) + ". Question " + std::to_string(i);
@@ -312,7 +312,7 @@ TEST_F(AgendaReadersTest, RtfInLibreOfficeHasThePdfsPages) {
 TEST_F(AgendaReadersTest, PandocReadsTheWholeRtf) {
   if (!HaveProgram("pandoc")) GTEST_SKIP() << "pandoc is not installed";
   const auto agendas = LongAgendas();
-  const TMeeting& meeting = agendas[1].second;  // blank lines
+  const Meeting& meeting = agendas[1].second;  // blank lines
   StoreMeeting(data.path(), meeting);
   const fs::path rtf = Export("rtf", "Agenda.rtf");
   int status = 0;

@@ -69,18 +69,18 @@ class TempFolder {
 
 // The stored meeting: questions (one per line), this meeting's answers as file bytes by
 // question number (a question without an entry has no answer file) and the user details.
-struct TMeeting {
+struct Meeting {
   std::vector<std::string> questions;
   std::map<int, std::string> thisAnswers;
   std::map<int, std::string> lastAnswers;
-  TUserDetails details;
+  UserDetailsValues details;
 };
 
 // The small meeting of the golden files: a two-line answer, a three-line answer with an empty
 // middle line, a question added without an answer file, last time's answers that must not
 // appear, and a name outside ASCII.
-inline TMeeting SmallMeeting() {
-  TMeeting m;
+inline Meeting SmallMeeting() {
+  Meeting m;
   m.questions = {"1. What do I particularly want to discuss?", "4. What didn't get done?",
                  "11. Anything else?"};
   m.thisAnswers = {{1, "Budget for the training course\r\nHand-over of the Leeds account\r\n"},
@@ -91,7 +91,7 @@ inline TMeeting SmallMeeting() {
 }
 
 // Writes the meeting's files into `dir`, as the program stores them.
-inline void StoreMeeting(const fs::path& dir, const TMeeting& meeting) {
+inline void StoreMeeting(const fs::path& dir, const Meeting& meeting) {
   std::string questions;
   for (const std::string& q : meeting.questions) questions += q + "\r\n";
   WriteBytes(dir / "questions.txt", questions);

@@ -11,8 +11,8 @@ namespace {
 
 // The small meeting with an answer full of characters Markdown takes as markup, addresses that
 // must stay as they are, and a question written without a number.
-TMeeting MarkupMeeting() {
-  TMeeting m = SmallMeeting();
+Meeting MarkupMeeting() {
+  Meeting m = SmallMeeting();
   m.questions.push_back("Any *other* business?");
   m.thisAnswers[3] =
       "# not a heading\r\n- not a list, *not bold*, _not italic_\r\n12. not a numbered item\r\n"
@@ -23,7 +23,7 @@ TMeeting MarkupMeeting() {
   return m;
 }
 
-AgendaContent ContentOf(const TMeeting& meeting, const fs::path& dir) {
+AgendaContent ContentOf(const Meeting& meeting, const fs::path& dir) {
   StoreMeeting(dir, meeting);
   AnswerStore store(dir);
   store.LoadQuestions();

@@ -75,7 +75,7 @@ TEST(Base64, CharactersOutsidePlusToZAreRejected) {
     try {
       Base64Decode(text);
       ADD_FAILURE() << "accepted: " << text;
-    } catch (const EBase64Error& e) {
+    } catch (const Base64Error& e) {
       EXPECT_STREQ(e.what(), "Invalid Base64 Character");
     }
   }

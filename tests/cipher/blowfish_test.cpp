@@ -170,7 +170,7 @@ TEST(DecryptString, RejectsTextItCannotDecipher) {
   for (const auto& [text, badCharacter] : cases) {
     SCOPED_TRACE(text);
     if (badCharacter) {
-      expectThrowsWithText<EBase64Error>([&] { cipher.DecryptString(text); }, "Invalid Base64 Character");
+      expectThrowsWithText<Base64Error>([&] { cipher.DecryptString(text); }, "Invalid Base64 Character");
     } else {
       expectThrowsWithText<ECipherException>([&] { cipher.DecryptString(text); }, "Invalid file format");
     }

@@ -18,7 +18,7 @@ namespace duetto::engine {
 namespace {
 
 // Widths that differ from character to character (controls 0), so that cuts fall unevenly.
-class TVariedWidthMeasurer : public ITextMeasurer {
+class VariedWidthMeasurer : public ITextMeasurer {
  public:
   TSize TextExtent(std::u16string_view text, const TFont&, int) override {
     if (text.empty()) return {};
@@ -175,7 +175,7 @@ struct ReferenceParagraph {
 };
 
 // Records every paragraph's lines with the page it is rendered on.
-class TLineRecorder : public testing::TgtRecordingEngine {
+class LineRecorder : public testing::TgtRecordingEngine {
  public:
   std::vector<std::pair<int, TgtTextLines>> Paragraphs;
   void RenderParagraphItem(TgtParagraphItem& item) override {
@@ -236,8 +236,8 @@ std::u16string Visible(const std::vector<TgtTextLines>& pages) {
 
 TEST(LayoutReference, WordWrapGivesTheSameLines) {
   std::mt19937 random(12345);
-  TLineRecorder engine;
-  engine.SetTextMeasurer(std::make_shared<TVariedWidthMeasurer>());
+  LineRecorder engine;
+  engine.SetTextMeasurer(std::make_shared<VariedWidthMeasurer>());
   for (int round = 0; round < 3000; ++round) {
     const std::u16string text = RandomText(random, random() % 300, static_cast<int>(random() % 3));
     const double width = 1 + random() % 120;
@@ -261,8 +261,8 @@ TEST(LayoutReference, ParagraphsOverSeveralPagesGiveTheSameLines) {
     // Runs of blanks and controls at the edges of moved lines are trimmed anew on every page
     // by the reference but only once by the engine, so flavour 2 is left to the word wrap test.
     const int flavour = static_cast<int>(random() % 2);
-    TLineRecorder engine;
-    engine.SetTextMeasurer(std::make_shared<TVariedWidthMeasurer>());
+    LineRecorder engine;
+    engine.SetTextMeasurer(std::make_shared<VariedWidthMeasurer>());
     engine.SetMeasurementUnit(muPixels);
     engine.Page().SetPaperSize(TgtPaperSize::Custom);
     engine.Page().SetWidth(10 + random() % 300);

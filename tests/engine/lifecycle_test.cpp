@@ -11,8 +11,8 @@
 namespace duetto::engine {
 namespace {
 
+using testing::RecordingLauncher;
 using testing::TgtRecordingEngine;
-using testing::TRecordingLauncher;
 
 class CancelDialog : public TgtBaseDlg {
  public:
@@ -144,7 +144,7 @@ class OutputFiles : public ::testing::Test {
 
 TEST_F(OutputFiles, FinishedFileIsOpenedThroughTheLauncher) {
   FileWriter engine;
-  auto launcher = std::make_shared<TRecordingLauncher>();
+  auto launcher = std::make_shared<RecordingLauncher>();
   engine.SetLauncher(launcher);
   engine.Preferences().SetOpenAfterCreate(true);
   engine.SetFileName((dir / "agenda.pdf").string());

@@ -24,8 +24,8 @@ namespace duetto::engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RecordingLauncher;
 using testing::TgtRecordingEngine;
-using testing::TRecordingLauncher;
 
 const std::string kOldBytes("old agenda\r\n\0\xff\x80 kept", 20);
 constexpr const char* kCreateErrorText =
@@ -117,7 +117,7 @@ class AtomicOutput : public ::testing::Test {
 
 TEST_F(AtomicOutput, FinishedDocumentReplacesTheFileOnlyAtTheEnd) {
   ByteWriter engine;
-  auto launcher = std::make_shared<TRecordingLauncher>();
+  auto launcher = std::make_shared<RecordingLauncher>();
   engine.SetLauncher(launcher);
   engine.Preferences().SetOpenAfterCreate(true);
   fs::permissions(dir / "agenda.rec", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -153,7 +153,7 @@ TEST_F(AtomicOutput, FailedOrAbandonedDocumentLeavesTheOldFileWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto launcher = std::make_shared<TRecordingLauncher>();
+    auto launcher = std::make_shared<RecordingLauncher>();
     {
       ByteWriter engine;
       engine.SetLauncher(launcher);

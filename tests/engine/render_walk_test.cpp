@@ -132,13 +132,13 @@ TEST(RenderWalk, ProcessAfterEachPageRendersWhenTheNextPageStarts) {
 }
 
 // A writer whose page hook fails, so the page closed by NewPage is lost half-rendered.
-class TFailingPageEngine : public TgtRecordingEngine {
+class FailingPageEngine : public TgtRecordingEngine {
  public:
   void BeginPage() override { throw std::runtime_error("disk full"); }
 };
 
 TEST(RenderWalk, FailedRenderInNewPageLeavesNoDanglingParagraph) {
-  TFailingPageEngine engine;
+  FailingPageEngine engine;
   engine.Preferences().SetProcessAfterEachPage(true);
   SmallPage(engine);
   engine.BeginDoc();

@@ -42,11 +42,11 @@ class RecordingLauncher final : public engine::ILauncher {
   void Open(const std::string& target) override { opened.append(QString::fromStdString(target)); }
 };
 
-class RecordingDialogs final : public IDialogs {
+class RecordingDialogs final : public Dialogs {
  public:
   QStringList warnings;
   QStringList errors;
-  Answer askYesNo(MessageIcon, const QString&, const QString&, Answer) override { return Answer::No; }
+  Answer askYesNo(MessageIcon, const QString&, const QString&, Answer) override { return Answer::kNo; }
   QStringList errorDetails;  // the details of each error, in the same order
   void showError(const QString& text, const QString& details = QString()) override {
     errors.append(text);
@@ -346,7 +346,7 @@ class TestOutwardDialogs : public QObject {
     write(QStringLiteral("second.html"),
           "<html><head><title>Second page</title></head><body>2</body></html>");
     RecordingLauncher launcher;
-    THelpViewer viewer(launcher);
+    HelpViewer viewer(launcher);
 
     ShowHelpContents(viewer, dir.path().toStdString());
     QVERIFY(viewer.isVisible());
@@ -367,7 +367,7 @@ class TestOutwardDialogs : public QObject {
   void helpContentsWithoutHelpFolderShowsNothing() {
     QTemporaryDir dir;
     RecordingLauncher launcher;
-    THelpViewer viewer(launcher);
+    HelpViewer viewer(launcher);
     ShowHelpContents(viewer, dir.path().toStdString());
     QVERIFY(!viewer.isVisible());
   }
@@ -390,7 +390,7 @@ class TestOutwardDialogs : public QObject {
       }
     }
     RecordingLauncher launcher;
-    THelpViewer viewer(launcher);
+    HelpViewer viewer(launcher);
     QVERIFY(viewer.ShowContents((help.filePath(QStringLiteral("index.html"))).toStdString()));
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Duetto Meetings Help"));
   }

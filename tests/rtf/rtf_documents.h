@@ -10,40 +10,40 @@
 
 namespace duetto::rtf::testing {
 
-struct TGoldenDocument {
+struct GoldenDocument {
   std::string name;
-  std::function<void(TTestEngine&)> build;  // between BeginDoc and EndDoc
+  std::function<void(TestEngine&)> build;   // between BeginDoc and EndDoc
   std::vector<std::string> texts;           // UTF-8: header and footer first, then the body
   std::vector<std::string> links;           // link targets a reader must see
 };
 
-inline const std::vector<TGoldenDocument>& GoldenDocuments() {
+inline const std::vector<GoldenDocument>& GoldenDocuments() {
   using namespace duetto::engine;
-  static const std::vector<TGoldenDocument> documents = {
+  static const std::vector<GoldenDocument> documents = {
       {"paragraph",
-       [](TTestEngine& t) { t.Paragraph(u"Agenda for the meeting"); },
+       [](TestEngine& t) { t.Paragraph(u"Agenda for the meeting"); },
        {"Agenda for the meeting"},
        {}},
       {"two_paragraphs",
-       [](TTestEngine& t) {
+       [](TestEngine& t) {
          t.Paragraph(u"First question");
          t.Paragraph(u"Second question");
        },
        {"First question", "Second question"},
        {}},
       {"escapes",
-       [](TTestEngine& t) { t.Paragraph(u"Back\\slash {braces} caf\u00E9"); },
+       [](TestEngine& t) { t.Paragraph(u"Back\\slash {braces} caf\u00E9"); },
        {"Back\\slash {braces} caf\xC3\xA9"},
        {}},
       {"links",
-       [](TTestEngine& t) {
+       [](TestEngine& t) {
          t.Paragraph(u"Web www.velmora.example and mail anna@velmora.example here");
          t.Paragraph(u"File C:\\notes\\agenda.txt end");
        },
        {"Web www.velmora.example and mail anna@velmora.example here", "File C:\\notes\\agenda.txt end"},
        {"http://www.velmora.example", "mailto:anna@velmora.example", "agenda.txt"}},
       {"header_footer",
-       [](TTestEngine& t) {
+       [](TestEngine& t) {
          t.engine.BeginHeader();
          t.Paragraph(u"Header text");
          t.engine.EndHeader();
@@ -59,7 +59,7 @@ inline const std::vector<TGoldenDocument>& GoldenDocuments() {
        {"Header text", "Footer text", "Page one", "Page two", "Page three"},
        {}},
       {"footer_rule",
-       [](TTestEngine& t) {
+       [](TestEngine& t) {
          t.engine.BeginFooter();
          t.Paragraph(u"Footer www.velmora.example");
          t.engine.Line(0, 1, 170, 1);
@@ -71,7 +71,7 @@ inline const std::vector<TGoldenDocument>& GoldenDocuments() {
        {"Footer www.velmora.example", "Body one", "Body two"},
        {"http://www.velmora.example"}},
       {"shapes",
-       [](TTestEngine& t) {
+       [](TestEngine& t) {
          // The metafile form keeps the bitmap fallback's bytes free of any encoder's choices.
          t.engine.ImageSettings().OutputImageFormat = ifBMP;
          t.Paragraph(u"Shapes");
@@ -95,8 +95,8 @@ inline const std::vector<TGoldenDocument>& GoldenDocuments() {
 }
 
 // The RTF of one golden document.
-inline std::string BuildGolden(const TGoldenDocument& document) {
-  TTestEngine t;
+inline std::string BuildGolden(const GoldenDocument& document) {
+  TestEngine t;
   t.engine.BeginDoc();
   document.build(t);
   t.engine.EndDoc();

@@ -14,7 +14,7 @@ namespace duetto::rtf {
 namespace {
 
 using namespace duetto::engine;
-using testing::TTestEngine;
+using testing::TestEngine;
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -22,9 +22,9 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::string Build(const std::function<void(TTestEngine&)>& build,
-                  const std::function<void(TTestEngine&)>& setup = {}) {
-  TTestEngine t;
+std::string Build(const std::function<void(TestEngine&)>& build,
+                  const std::function<void(TestEngine&)>& setup = {}) {
+  TestEngine t;
   if (setup) setup(t);
   t.engine.BeginDoc();
   build(t);
@@ -50,15 +50,15 @@ TEST(RtfEngine, ConstructorSettings) {
 }
 
 TEST(RtfEngine, EmptyDocumentHasEmptyTablesAndEndsWithSect) {
-  const std::string rtf = Build([](TTestEngine&) {});
+  const std::string rtf = Build([](TestEngine&) {});
   EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab0{\\fonttbl}{\\colortbl;}{\\info"))
       << rtf;
   EXPECT_TRUE(rtf.ends_with("\\par}\\sect}")) << rtf;
 }
 
 TEST(RtfEngine, InfoGroupAndPageSettings) {
-  const std::string rtf = Build([](TTestEngine&) {},
-                                [](TTestEngine& t) {
+  const std::string rtf = Build([](TestEngine&) {},
+                                [](TestEngine& t) {
                                   t.engine.DocInfo().Title = u"Agenda {1}";
                                   t.engine.DocInfo().Subject = u"Review";
                                   t.engine.DocInfo().Author = u"\u041F\u00E9";
@@ -95,11 +95,11 @@ TEST(RtfEngine, ParagraphLinesAndFormat) {
       {u"a\r\nb\r\nc", " a\\par b\\par c\\par}"},
   };
   for (const Case& c : cases) {
-    const std::string rtf = Build([&](TTestEngine& t) { t.Paragraph(c.text); });
+    const std::string rtf = Build([&](TestEngine& t) { t.Paragraph(c.text); });
     EXPECT_NE(rtf.find("\\fs20" + c.body), std::string::npos) << rtf;
   }
 
-  const std::string rtf = Build([](TTestEngine& t) {
+  const std::string rtf = Build([](TestEngine& t) {
     TgtTextFormatting& f = t.engine.TextFormatting();
     f.Alignment = alignCenter;
     f.SetLeftIndent(10);
@@ -121,7 +121,7 @@ TEST(RtfEngine, ParagraphLinesAndFormat) {
 }
 
 TEST(RtfEngine, SameFontAndColourShareOneTableEntry) {
-  const std::string rtf = Build([](TTestEngine& t) {
+  const std::string rtf = Build([](TestEngine& t) {
     t.Paragraph(u"one");
     t.Paragraph(u"two");
     t.engine.Font().Name = "Times New Roman";
@@ -149,7 +149,7 @@ TEST(RtfEngine, ParagraphBorderColourIsNumberedEvenWithoutASide) {
        "\\slmult0\\brdrl\\brdrs\\brdrw15\\brdrcf1\\brsp0\\f0\\cf2\\fs20 Red"},
   };
   for (const Case& c : cases) {
-    const std::string rtf = Build([&](TTestEngine& t) {
+    const std::string rtf = Build([&](TestEngine& t) {
       t.engine.TextFormatting().ParaBorder.Color = c.borderColor;
       t.engine.TextFormatting().ParaBorder.DrawLeft = c.drawn;
       t.engine.Font().Color = clRed;
@@ -161,7 +161,7 @@ TEST(RtfEngine, ParagraphBorderColourIsNumberedEvenWithoutASide) {
 }
 
 TEST(RtfEngine, PositionedTextWrittenOnceAtTheSamePlace) {
-  const std::string rtf = Build([](TTestEngine& t) {
+  const std::string rtf = Build([](TestEngine& t) {
     t.engine.TextOut(10, 10, u"twice");
     t.engine.TextOut(10, 10, u"twice");
     t.engine.TextOut(10, 10, u"other");
@@ -196,13 +196,13 @@ TEST(RtfEngine, FooterRuleDrawnOnceInTheFirstBody) {
 
 TEST(RtfEngine, FixedPositionTextBecomesRowsWhenEasyToEdit) {
   const std::string rtf = Build(
-      [](TTestEngine& t) {
+      [](TestEngine& t) {
         t.engine.TextOut(0, 0, u"A");
         t.engine.TextOut(30, 0, u"B");
         t.engine.TextOut(30.5, 0.5, u"C");  // overlaps B: moved right of it
         t.engine.TextOut(0, 20, u"D");
       },
-      [](TTestEngine& t) { t.engine.SetDocumentEncodingType(etEaseOfEditing); });
+      [](TestEngine& t) { t.engine.SetDocumentEncodingType(etEaseOfEditing); });
   // Rows at 10 mm and 30 mm below the top margin + header band; tab stops from the left margin.
   EXPECT_NE(rtf.find("{\\pard\\keep\\keepn\\pvpg\\posy1134\\tx0\\tx1701\\tx1806"
                      "{\\tab\\f0\\cf1\\fs20 A}{\\tab\\f0\\cf1\\fs20 B}{\\tab\\f0\\cf1\\fs20 C}\\par}"
@@ -213,11 +213,11 @@ TEST(RtfEngine, FixedPositionTextBecomesRowsWhenEasyToEdit) {
 
 TEST(RtfEngine, RowAboveTheFirstRowLimitIsNotDropped) {
   const std::string rtf = Build(
-      [](TTestEngine& t) {
+      [](TestEngine& t) {
         t.engine.TextOut(0, 0, u"top");
         t.engine.TextOut(0, 50, u"lower");
       },
-      [](TTestEngine& t) {
+      [](TestEngine& t) {
         t.engine.SetDocumentEncodingType(etEaseOfEditing);
         t.engine.SetReferencePoint(rpPage);
       });
@@ -255,11 +255,11 @@ TEST(RtfEngine, PicturesByOutputFormat) {
   };
   for (const Case& c : cases) {
     const std::string rtf = Build(
-        [&](TTestEngine& t) {
+        [&](TestEngine& t) {
           t.engine.ImageSettings().OutputImageFormat = c.format;
           t.engine.DrawImage(0, 0, bitmap);
         },
-        [&](TTestEngine& t) { t.engine.RTFPreferences().SetGraphicDataInBinary(c.binary); });
+        [&](TestEngine& t) { t.engine.RTFPreferences().SetGraphicDataInBinary(c.binary); });
     const std::size_t pict = rtf.find(c.head);
     ASSERT_NE(pict, std::string::npos) << int(c.format) << rtf.substr(0, 2000);
     const std::size_t data = rtf.find("\\picbpp4 ", pict) + 9;
@@ -281,7 +281,7 @@ TEST(RtfEngine, PicturesByOutputFormat) {
 TEST(RtfEngine, WritesTheFileNamedAfterFileName) {
   const auto dir = std::filesystem::temp_directory_path() / ("rtf_engine_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  TTestEngine t;
+  TestEngine t;
   t.engine.Preferences().SetOutputToUserStream(false);
   t.engine.SetFileName((dir / "agenda.pdf").string());
   t.engine.BeginDoc();

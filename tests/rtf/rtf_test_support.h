@@ -14,7 +14,7 @@
 namespace duetto::rtf::testing {
 
 // Every character is 6 pixels wide (scaled by the font size against 10 pt), every line 15.
-class TFixedMeasurer : public engine::ITextMeasurer {
+class FixedMeasurer : public engine::ITextMeasurer {
  public:
   engine::TSize TextExtent(std::u16string_view text, const engine::TFont& font, int) override {
     if (text.empty()) return {0, 0};
@@ -24,12 +24,12 @@ class TFixedMeasurer : public engine::ITextMeasurer {
 
 // An RTF engine on an A4 page in millimetres with 20 mm side and 10 mm top and bottom
 // margins, 10 mm header and footer bands, Arial 10 pt, a fixed clock, writing into `Output()`.
-class TTestEngine {
+class TestEngine {
  public:
-  TTestEngine() {
+  TestEngine() {
     using namespace duetto::engine;
     engine.SetClock(std::make_shared<TFixedClock>(TLocalDateTime{2024, 3, 7, 9, 5, 0}));
-    engine.SetTextMeasurer(std::make_shared<TFixedMeasurer>());
+    engine.SetTextMeasurer(std::make_shared<FixedMeasurer>());
     engine.Preferences().SetOpenAfterCreate(false);
     engine.Preferences().SetShowSetupDialog(false);
     engine.Preferences().SetOutputToUserStream(true);

@@ -26,7 +26,7 @@ namespace duetto::ui::test {
 
 // Answers Yes/No questions from a queue (an empty queue answers No and counts as unexpected)
 // and records everything the windows said.
-class ScriptedDialogs final : public IDialogs {
+class ScriptedDialogs final : public Dialogs {
  public:
   struct Question {
     MessageIcon icon;
@@ -34,10 +34,10 @@ class ScriptedDialogs final : public IDialogs {
     QString text;
     Answer defaultAnswer;
   };
-  // One scripted answer: true for Yes, false for No, or an Answer (Answer::Stay: the box was
+  // One scripted answer: true for Yes, false for No, or an Answer (Answer::kStay: the box was
   // closed with Escape or its close box).
   struct Reply {
-    Reply(bool yes) : answer(yes ? Answer::Yes : Answer::No) {}  // NOLINT: implicit on purpose
+    Reply(bool yes) : answer(yes ? Answer::kYes : Answer::kNo) {}  // NOLINT: implicit on purpose
     Reply(Answer a) : answer(a) {}                               // NOLINT
     Answer answer;
   };
@@ -55,7 +55,7 @@ class ScriptedDialogs final : public IDialogs {
     questions.append({icon, title, text, defaultAnswer});
     if (answers.empty()) {
       ++unexpectedQuestions;
-      return Answer::No;
+      return Answer::kNo;
     }
     const Answer answer = answers.front().answer;
     answers.pop_front();
@@ -163,8 +163,8 @@ class RecordingLauncher final : public engine::ILauncher {
 };
 
 // A main window on `dir`, shown and active, so that its session has started.
-inline std::unique_ptr<TfrmMain> startWindow(const ProgramDir& dir, IDialogs& dialogs,
-                                             TOutwardServices services = {}) {
+inline std::unique_ptr<TfrmMain> startWindow(const ProgramDir& dir, Dialogs& dialogs,
+                                             OutwardServices services = {}) {
   auto window = std::make_unique<TfrmMain>(dir.path(), dialogs, std::move(services));
   window->show();
   window->activateWindow();

@@ -60,7 +60,7 @@ class TestApplication : public QObject {
 
 int main(int argc, char* argv[]) {
   ScriptedDialogs dialogs;
-  TDuettoApplication app(argc, argv, dialogs);
+  DuettoApplication app(argc, argv, dialogs);
   TestApplication test(dialogs);
   return QTest::qExec(&test, argc, argv);
 }

@@ -135,8 +135,8 @@ class TestFrmMain : public QObject {
 
 namespace {
 // The outward services with only a recording launcher.
-TOutwardServices withLauncher(std::shared_ptr<RecordingLauncher> launcher) {
-  TOutwardServices services;
+OutwardServices withLauncher(std::shared_ptr<RecordingLauncher> launcher) {
+  OutwardServices services;
   services.launcher = std::move(launcher);
   return services;
 }
@@ -418,7 +418,7 @@ void TestFrmMain::escapeOnSaveChangesStays() {
     if (editor->isVisible()) editor->reject();
   });
 
-  dialogs.answers = {Answer::Stay};
+  dialogs.answers = {Answer::kStay};
   if (command == "close") {
     QVERIFY(!window->close());
   } else {
@@ -452,13 +452,13 @@ void TestFrmMain::yesNoBoxesDefaultToWhatKeepsTheText() {
   dialogs.answers = {true};
   v.action("actNextQuestion")->trigger();
   QCOMPARE(dialogs.questions.size(), 1);
-  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::Yes);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::kYes);
 
   v.type(QStringLiteral("unsaved"));
-  dialogs.answers = {Answer::Stay};
+  dialogs.answers = {Answer::kStay};
   v.action("actNew")->trigger();
   QCOMPARE(dialogs.questions.size(), 2);
-  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::No);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::kNo);
   QCOMPARE(v.editor->toPlainText(), QStringLiteral("unsaved"));
   QVERIFY(v.modified());
   QCOMPARE(dir.read("answer1_this.txt"), QByteArray("kept"));
@@ -467,11 +467,11 @@ void TestFrmMain::yesNoBoxesDefaultToWhatKeepsTheText() {
   dir.remove("answer2_this.txt");
   dir.blockWithFolder("answer2_this.txt");
   v.action("actConfirmSave")->trigger();
-  dialogs.answers = {Answer::Stay};
+  dialogs.answers = {Answer::kStay};
   QVERIFY(!window->close());
   QCOMPARE(dialogs.errors.size(), 1);
   QCOMPARE(dialogs.questions.size(), 3);
-  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::No);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::kNo);
   QVERIFY(window->isVisible());
   QCOMPARE(v.editor->toPlainText(), QStringLiteral("unsaved"));
 }
@@ -725,7 +725,7 @@ void TestFrmMain::fileNew() {
   dialogs.answers = {answerYes};
   v.action("actNew")->trigger();
   QCOMPARE(dialogs.questions.size(), 1);
-  QCOMPARE(dialogs.questions[0].icon, MessageIcon::Warning);
+  QCOMPARE(dialogs.questions[0].icon, MessageIcon::kWarning);
   QCOMPARE(dialogs.questions[0].text,
            QStringLiteral("WARNING: This will erase your existing\r\nDuetto and archive the "
                           "entries!\r\n\r\nAre you sure?"));
@@ -1089,7 +1089,7 @@ void TestFrmMain::closingWithAFailedSaveAsksBeforeLosingTheText() {
   dialogs.answers = {false};  // do not close
   QVERIFY(!window->close());
   QCOMPARE(dialogs.errors.size(), 1);
-  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::No);
+  QCOMPARE(dialogs.questions.last().defaultAnswer, Answer::kNo);
   QVERIFY(window->isVisible());
   QCOMPARE(v.editor->toPlainText(), QStringLiteral("do not lose"));
 

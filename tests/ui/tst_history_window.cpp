@@ -56,7 +56,7 @@ class TestHistoryWindow : public QObject {
     dir.write(QStringLiteral("questions.txt"), kQuestions);
     ScriptedDialogs dialogs;
     auto clock = std::make_shared<duetto::engine::TFixedClock>(day(2026, 3, 5));
-    TOutwardServices services;
+    OutwardServices services;
     services.clock = clock;
     auto window = startWindow(dir, dialogs, services);
     QVERIFY(window);
@@ -138,7 +138,7 @@ class TestHistoryWindow : public QObject {
     ScriptedDialogs dialogs;
     auto clock = std::make_shared<duetto::engine::TFixedClock>(day(2026, 3, 5));
     QStringList trashed;
-    TOutwardServices services;
+    OutwardServices services;
     services.clock = clock;
     services.moveToTrash = [&trashed](const QString& path) {
       trashed << path;
@@ -157,7 +157,7 @@ class TestHistoryWindow : public QObject {
     QVERIFY(!editor->document()->isModified());
 
     bool checked = false;
-    auto fired = whenModal<THistoryWindow>([&](THistoryWindow* w) {
+    auto fired = whenModal<HistoryWindow>([&](HistoryWindow* w) {
       bool finished = false;
       const auto closeOnFailure = qScopeGuard([w, &finished] {
         if (!finished) w->reject();
@@ -193,7 +193,7 @@ class TestHistoryWindow : public QObject {
 
     // Delete, first declined, then confirmed; unreadable folders are never offered.
     QDir(dir.file(QStringLiteral("history"))).mkdir(QStringLiteral("photos"));
-    fired = whenModal<THistoryWindow>([&](THistoryWindow* w) {
+    fired = whenModal<HistoryWindow>([&](HistoryWindow* w) {
       bool finished = false;
       const auto closeOnFailure = qScopeGuard([w, &finished] {
         if (!finished) w->reject();
@@ -227,7 +227,7 @@ class TestHistoryWindow : public QObject {
     QCOMPARE(ini.ReadInteger("THistoryForm", "Height", 0), 430);
     const duetto::workbook::HistoryStore store(dir.path());
     const duetto::workbook::SettingsFile settings(dir.path());
-    const THistoryWindow again(store, settings, dialogs);
+    const HistoryWindow again(store, settings, dialogs);
     QCOMPARE(again.size(), QSize(640, 430));
   }
 
@@ -237,7 +237,7 @@ class TestHistoryWindow : public QObject {
     dir.write(QStringLiteral("questions.txt"), kQuestions);
     dir.write(QStringLiteral("answer1_this.txt"), "Ship the *beta*\r\nsee https://wiki.example/a_b");
     ScriptedDialogs dialogs;
-    TOutwardServices services;
+    OutwardServices services;
     services.clock = std::make_shared<duetto::engine::TFixedClock>(day(2026, 3, 5));
     auto window = startWindow(dir, dialogs, services);
     QVERIFY(window);

@@ -15,7 +15,7 @@ using namespace duetto::ui::test;
 namespace {
 
 // How the user leaves the box.
-enum class Leave { Enter, TabThenEnter, Escape, CloseBox, ClickYes, ClickNo };
+enum class Leave { kEnter, kTabThenEnter, kEscape, kCloseBox, kClickYes, kClickNo };
 
 }  // namespace
 
@@ -36,15 +36,15 @@ void TestMessageBoxes::yesNo_data() {
   QTest::addColumn<Leave>("leave");
   QTest::addColumn<Answer>("expected");
 
-  for (const Answer def : {Answer::Yes, Answer::No}) {
-    const Answer other = def == Answer::Yes ? Answer::No : Answer::Yes;
-    const char* name = def == Answer::Yes ? "default Yes" : "default No";
-    QTest::addRow("%s, Enter", name) << def << Leave::Enter << def;
-    QTest::addRow("%s, Tab and Enter", name) << def << Leave::TabThenEnter << other;
-    QTest::addRow("%s, Escape", name) << def << Leave::Escape << Answer::Stay;
-    QTest::addRow("%s, close box", name) << def << Leave::CloseBox << Answer::Stay;
-    QTest::addRow("%s, Yes", name) << def << Leave::ClickYes << Answer::Yes;
-    QTest::addRow("%s, No", name) << def << Leave::ClickNo << Answer::No;
+  for (const Answer def : {Answer::kYes, Answer::kNo}) {
+    const Answer other = def == Answer::kYes ? Answer::kNo : Answer::kYes;
+    const char* name = def == Answer::kYes ? "default Yes" : "default No";
+    QTest::addRow("%s, Enter", name) << def << Leave::kEnter << def;
+    QTest::addRow("%s, Tab and Enter", name) << def << Leave::kTabThenEnter << other;
+    QTest::addRow("%s, Escape", name) << def << Leave::kEscape << Answer::kStay;
+    QTest::addRow("%s, close box", name) << def << Leave::kCloseBox << Answer::kStay;
+    QTest::addRow("%s, Yes", name) << def << Leave::kClickYes << Answer::kYes;
+    QTest::addRow("%s, No", name) << def << Leave::kClickNo << Answer::kNo;
   }
 }
 
@@ -65,33 +65,33 @@ void TestMessageBoxes::yesNo() {
     QWidget* focused = box->focusWidget();
     if (auto* button = qobject_cast<QAbstractButton*>(focused)) focusedAtOpen = button->text();
     switch (leave) {
-      case Leave::Enter:
+      case Leave::kEnter:
         QTest::keyClick(focused, Qt::Key_Return);
         break;
-      case Leave::TabThenEnter:
+      case Leave::kTabThenEnter:
         QTest::keyClick(focused, Qt::Key_Tab);
         QTest::keyClick(box->focusWidget(), Qt::Key_Return);
         break;
-      case Leave::Escape:
+      case Leave::kEscape:
         QTest::keyClick(focused, Qt::Key_Escape);
         break;
-      case Leave::CloseBox:
+      case Leave::kCloseBox:
         box->close();
         break;
-      case Leave::ClickYes:
+      case Leave::kClickYes:
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
         break;
-      case Leave::ClickNo:
+      case Leave::kClickNo:
         QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
         break;
     }
     if (box->isVisible()) box->done(QMessageBox::Abort);  // never leave the test waiting on it
   });
-  const Answer answer = dialogs.askYesNo(MessageIcon::Question, QStringLiteral("Save Changes"),
+  const Answer answer = dialogs.askYesNo(MessageIcon::kQuestion, QStringLiteral("Save Changes"),
                                          QStringLiteral("Save changes?"), defaultAnswer);
   QVERIFY(*fired);
   QCOMPARE(buttons, (QStringList{"&Yes", "&No"}));
-  QCOMPARE(focusedAtOpen, defaultAnswer == Answer::Yes ? QStringLiteral("&Yes") : QStringLiteral("&No"));
+  QCOMPARE(focusedAtOpen, defaultAnswer == Answer::kYes ? QStringLiteral("&Yes") : QStringLiteral("&No"));
   QCOMPARE(answer, expected);
 }
 
@@ -112,7 +112,8 @@ void TestMessageBoxes::textsAreShownAsPlainText() {
     });
     if (kind == 0) dialogs.showError(text);
     if (kind == 1) dialogs.showWarning(text);
-    if (kind == 2) (void)dialogs.askYesNo(MessageIcon::Warning, QStringLiteral("Warning"), text, Answer::No);
+    if (kind == 2)
+      (void)dialogs.askYesNo(MessageIcon::kWarning, QStringLiteral("Warning"), text, Answer::kNo);
     QVERIFY(*fired);
     QCOMPARE(label, shown);
     QVERIFY2(plain, qPrintable(QString::number(kind)));

@@ -72,8 +72,8 @@ struct Outside {
   std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
   std::shared_ptr<RefusingHttpClient> http = std::make_shared<RefusingHttpClient>();
 
-  TOutwardServices services() const {
-    TOutwardServices s;
+  OutwardServices services() const {
+    OutwardServices s;
     s.launcher = launcher;
     s.httpClient = http;
     s.webAddress = "http://maker.test";
@@ -281,7 +281,7 @@ void TestOutwardCommands::checkForUpdatesStaysResponsiveAndEscapeCancels() {
   ScriptedDialogs dialogs;
   Outside outside;
   auto waiting = std::make_shared<WaitingHttpClient>();
-  TOutwardServices services = outside.services();
+  OutwardServices services = outside.services();
   services.httpClient = waiting;
   auto window = startWindow(dir, dialogs, std::move(services));
   QVERIFY(window);
@@ -399,7 +399,7 @@ void TestOutwardCommands::helpContentsShowsTheContentsPage() {
   auto window = startWindow(dir, dialogs, outside.services());
   QVERIFY(window);
   window->findChild<QAction*>(QStringLiteral("actHelpContents"))->trigger();
-  THelpViewer* viewer = window->helpViewer();
+  HelpViewer* viewer = window->helpViewer();
   QVERIFY(viewer->isVisible());
   QCOMPARE(viewer->browser()->source(), QUrl::fromLocalFile(dir.file(QStringLiteral("help/index.html"))));
   QVERIFY(!viewer->browser()->toPlainText().isEmpty());
@@ -416,7 +416,7 @@ void TestOutwardCommands::documentsComeFromTheDocumentsFolder() {
                       documents.file(QStringLiteral("help/index.html"))));
   ScriptedDialogs dialogs;
   Outside outside;
-  TOutwardServices services = outside.services();
+  OutwardServices services = outside.services();
   services.documentsFolder = documents.path();
   auto window = startWindow(dataDir, dialogs, services);
   QVERIFY(window);

@@ -72,7 +72,7 @@ TEST_F(HistoryFolderTest, ThreeMeetingsOnOneDayKeepTheirExactBytes) {
     EXPECT_EQ(ini.ReadString("Meeting", "date", ""), "2026-03-05");
     EXPECT_EQ(ini.ReadString("User", "userName", ""), storedUser);
     const PastMeeting past = history.Load(folder);
-    EXPECT_EQ(past.details, (TUserDetails{"Zo\xC3\xAB", "Lead", "Acme", "Bob"}));
+    EXPECT_EQ(past.details, (UserDetailsValues{"Zo\xC3\xAB", "Lead", "Acme", "Bob"}));
     EXPECT_EQ(past.questions, (std::vector<std::string>{"1. First?", "2. Second?", "3. Third?"}));
   }
   // Nothing else in history/: no half-written folder.

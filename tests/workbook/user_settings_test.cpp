@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const TUserDetails kPlaceholders{"Demo User", "Your Job Title Here", "Your Company Name Here",
-                                 "Your Line Manager Here"};
+const UserDetailsValues kPlaceholders{"Demo User", "Your Job Title Here", "Your Company Name Here",
+                                      "Your Line Manager Here"};
 
 std::vector<std::string> splitCrLf(const std::string& text) {
   std::vector<std::string> lines;
@@ -122,7 +122,7 @@ TEST_F(SettingsFileTest, MissingOrEmptyDetailsAreEmptyWithoutError) {
   const std::string defaults = read("userSettings.ini");
   const std::string userName =
       defaults.substr(defaults.find("userName="), defaults.find("jobTitle=") - defaults.find("userName="));
-  const std::pair<std::string, TUserDetails> cases[] = {
+  const std::pair<std::string, UserDetailsValues> cases[] = {
       {defaults.substr(defaults.find("[Settings]")), {}},
       {"[TMainForm]\r\nFlags=0\r\nShowCmd=1\r\nNormalPos=1,2,3,4\r\n", {}},
       {"[User]\r\n" + userName + "jobTitle=\r\ncompanyName=\r\n", {"Demo User", "", "", ""}},
@@ -139,7 +139,7 @@ TEST_F(SettingsFileTest, MissingOrEmptyDetailsAreEmptyWithoutError) {
   }
 
   write("userSettings.ini", "[Settings]\r\nconfirmSave=yes\r\n");
-  const TUserDetails typed{"  Ann Smith ", "Engineer", "Velmora", "Bob"};
+  const UserDetailsValues typed{"  Ann Smith ", "Engineer", "Velmora", "Bob"};
   settings().SaveUserDetails(typed);
   const std::vector<std::string> lines = splitCrLf(read("userSettings.ini"));
   ASSERT_EQ(lines.size(), 7u);
@@ -193,7 +193,7 @@ TEST_F(SettingsFileTest, EachDetailIsLoadedOnItsOwn) {
       EXPECT_EQ(reading.damaged, expected) << key << damaged;
       EXPECT_TRUE(reading.anyDamaged());
       EXPECT_EQ(reading.error, error) << key << damaged;
-      TUserDetails shown = kPlaceholders;
+      UserDetailsValues shown = kPlaceholders;
       if (key == "userName=") shown.userName.clear();
       if (key == "companyName=") shown.companyName.clear();
       if (key == "lineManager=") shown.lineManager.clear();
@@ -210,7 +210,7 @@ TEST_F(SettingsFileTest, EachDetailIsLoadedOnItsOwn) {
 // absent); the others are written.
 TEST_F(SettingsFileTest, SavingCanKeepStoredDetails) {
   write("userSettings.ini", "[User]\r\nuserName=AAAA\r\ncompanyName=x\r\n[Settings]\r\nconfirmSave=no\r\n");
-  const TUserDetails typed{"", "Engineer", "Velmora", ""};
+  const UserDetailsValues typed{"", "Engineer", "Velmora", ""};
   settings().SaveUserDetails(typed, {true, false, false, true});
   const std::string after = read("userSettings.ini");
   EXPECT_EQ(after.rfind("[User]\r\nuserName=AAAA\r\ncompanyName=", 0), 0u) << after;
@@ -227,7 +227,7 @@ TEST_F(SettingsFileTest, SavingDetailsAndOptionChangesOnlyTheirLines) {
   const std::string placementBefore =
       read("userSettings.ini").substr(read("userSettings.ini").find("[TMainForm]"));
 
-  const TUserDetails typed{"Zo\xc3\xab \xe2\x82\xac", "", "Caf\xc3\xa9 Ltd", "\xe2\x9c\x93 Boss"};
+  const UserDetailsValues typed{"Zo\xc3\xab \xe2\x82\xac", "", "Caf\xc3\xa9 Ltd", "\xe2\x9c\x93 Boss"};
   settings().SaveUserDetails(typed);
   settings().WriteConfirmSave(false);
 
@@ -251,7 +251,7 @@ TEST_F(SettingsFileTest, DetailsInEveryScriptAreStoredInTheirFormAndReadBackExac
   settings().CreateDefaultSettings();
   for (const duetto::test::TextSample& sample : duetto::test::textSamples()) {
     SCOPED_TRACE(sample.name);
-    const TUserDetails typed{sample.utf8, "Engineer", sample.utf8 + " Ltd", "Bob"};
+    const UserDetailsValues typed{sample.utf8, "Engineer", sample.utf8 + " Ltd", "Bob"};
     settings().SaveUserDetails(typed);
     const std::vector<std::string> lines = splitCrLf(read("userSettings.ini"));
     ASSERT_GE(lines.size(), 2u);

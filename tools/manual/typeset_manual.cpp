@@ -24,39 +24,39 @@ namespace {
 
 using namespace duetto::engine;
 
-enum class TBlockKind { Title, Chapter, Section, Item, Paragraph };
+enum class BlockKind { kTitle, kChapter, kSection, kItem, kParagraph };
 
-struct TBlock {
-  TBlockKind kind;
+struct Block {
+  BlockKind kind;
   std::string text;
 };
 
-std::vector<TBlock> ParseManual(std::istream& in) {
-  std::vector<TBlock> blocks;
+std::vector<Block> ParseManual(std::istream& in) {
+  std::vector<Block> blocks;
   std::string line;
   bool haveTitle = false;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line.rfind("## ", 0) == 0) {
-      blocks.push_back({TBlockKind::Section, line.substr(3)});
+      blocks.push_back({BlockKind::kSection, line.substr(3)});
     } else if (line.rfind("# ", 0) == 0) {
-      blocks.push_back({haveTitle ? TBlockKind::Chapter : TBlockKind::Title, line.substr(2)});
+      blocks.push_back({haveTitle ? BlockKind::kChapter : BlockKind::kTitle, line.substr(2)});
       haveTitle = true;
     } else if (line.rfind("- ", 0) == 0) {
-      blocks.push_back({TBlockKind::Item, line.substr(2)});
+      blocks.push_back({BlockKind::kItem, line.substr(2)});
     } else {
-      blocks.push_back({TBlockKind::Paragraph, line});
+      blocks.push_back({BlockKind::kParagraph, line});
     }
   }
   return blocks;
 }
 
-class TManualWriter {
+class ManualWriter {
  public:
-  explicit TManualWriter(TgtCustomDocumentEngine& engine) : engine_(engine) {}
+  explicit ManualWriter(TgtCustomDocumentEngine& engine) : engine_(engine) {}
 
-  void Write(const std::vector<TBlock>& blocks) {
+  void Write(const std::vector<Block>& blocks) {
     engine_.Page().SetPaperSize(TgtPaperSize::A4);
     engine_.SetMeasurementUnit(muMM);
     engine_.Page().SetHeaderHeight(0);
@@ -71,13 +71,13 @@ class TManualWriter {
     WriteFooter();
     remaining_ = engine_.Page().Height();
     bool firstChapter = true;
-    for (const TBlock& block : blocks) {
+    for (const Block& block : blocks) {
       switch (block.kind) {
-        case TBlockKind::Title:
+        case BlockKind::kTitle:
           Style(20, true, alignCenter, 0, 0);
           Paragraph(block.text, 0);
           break;
-        case TBlockKind::Chapter:
+        case BlockKind::kChapter:
           // Chapters after the first start on a page of their own.
           if (!firstChapter) {
             engine_.NewPage();
@@ -87,15 +87,15 @@ class TManualWriter {
           Style(16, true, alignLeft, 8, 0);
           Paragraph(block.text, kKeepWithNext);
           break;
-        case TBlockKind::Section:
+        case BlockKind::kSection:
           Style(13, true, alignLeft, 6, 0);
           Paragraph(block.text, kKeepWithNext);
           break;
-        case TBlockKind::Item:
+        case BlockKind::kItem:
           Style(11, false, alignLeft, 1.5, 6);
           Paragraph("\xE2\x80\xA2  " + block.text, 0);  // a bullet
           break;
-        case TBlockKind::Paragraph:
+        case BlockKind::kParagraph:
           Style(11, false, alignLeft, 3, 0);
           Paragraph(block.text, 0);
           break;
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     engine.DocInfo().Title = u"Duetto Meetings User Manual";
     engine.DocInfo().Creator = u"Duetto Meetings";
     engine.SetFileName(argv[2]);
-    TManualWriter(engine).Write(ParseManual(source));
+    ManualWriter(engine).Write(ParseManual(source));
   } catch (const std::exception& error) {
     std::cerr << "typeset_manual: " << error.what() << "\n";
     std::remove(argv[2]);

@@ -7,7 +7,7 @@
 
 namespace duetto::engine::testing {
 
-TSize TFixedWidthMeasurer::TextExtent(std::u16string_view text, const TFont&, int) {
+TSize FixedWidthMeasurer::TextExtent(std::u16string_view text, const TFont&, int) {
   if (text.empty()) return {};
   int count = 0;
   for (char16_t c : text) {
@@ -25,7 +25,7 @@ std::string Num(double v) {
 }  // namespace
 
 TgtRecordingEngine::TgtRecordingEngine() {
-  SetTextMeasurer(std::make_shared<TFixedWidthMeasurer>());
+  SetTextMeasurer(std::make_shared<FixedWidthMeasurer>());
   Preferences().SetShowSetupDialog(false);
   Preferences().SetOpenAfterCreate(false);
   SetFileExtension("rec");

@@ -11,9 +11,9 @@
 namespace duetto::engine::testing {
 
 // Every character is `charWidth` pixels wide (C0 controls 0), every text `height` pixels high.
-class TFixedWidthMeasurer : public ITextMeasurer {
+class FixedWidthMeasurer : public ITextMeasurer {
  public:
-  TFixedWidthMeasurer(int charWidth = 7, int height = 16) : charWidth_(charWidth), height_(height) {}
+  FixedWidthMeasurer(int charWidth = 7, int height = 16) : charWidth_(charWidth), height_(height) {}
   TSize TextExtent(std::u16string_view text, const TFont& font, int pixelsPerInch) override;
 
  private:
@@ -22,7 +22,7 @@ class TFixedWidthMeasurer : public ITextMeasurer {
 };
 
 // Records to the launcher instead of opening anything.
-class TRecordingLauncher : public ILauncher {
+class RecordingLauncher : public ILauncher {
  public:
   void Open(const std::string& path) override { Opened.push_back(path); }
   std::vector<std::string> Opened;
