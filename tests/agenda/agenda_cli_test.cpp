@@ -129,7 +129,7 @@ TEST_F(AgendaToolTest, DocumentsGetTheNormalPermissionsOfANewFile) {
       SCOPED_TRACE(std::string(format) + " under umask " + umask);
       const fs::path target = output / (std::string("agenda-") + umask + "." + format);
       const ToolRun run = RunTool("--data " + Quoted(data.path()) + " --" + format + " " + Quoted(target),
-                               output.path(), std::string("umask ") + umask + ";");
+                                  output.path(), std::string("umask ") + umask + ";");
       ASSERT_EQ(run.status, 0) << run.err;
       struct stat st {};
       ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -166,7 +166,8 @@ TEST_F(AgendaToolTest, RefusesAnOutputInTheDataFolder) {
   };
   for (const auto& [format, target] : refused) {
     SCOPED_TRACE(format + " " + target.string());
-    const ToolRun run = RunTool("--data " + Quoted(data.path()) + " --" + format + " " + Quoted(target), output.path());
+    const ToolRun run =
+        RunTool("--data " + Quoted(data.path()) + " --" + format + " " + Quoted(target), output.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("is in the data folder"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty());
@@ -175,7 +176,8 @@ TEST_F(AgendaToolTest, RefusesAnOutputInTheDataFolder) {
   }
 
   const fs::path beside = data.path().string() + "-agenda.md";
-  const ToolRun run = RunTool("--data " + Quoted(data.path()) + " --markdown " + Quoted(beside), output.path());
+  const ToolRun run =
+      RunTool("--data " + Quoted(data.path()) + " --markdown " + Quoted(beside), output.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_regular_file(beside));
   fs::remove(beside);
