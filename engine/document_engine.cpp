@@ -144,6 +144,18 @@ struct TgtCustomDocumentEngine::State {
   std::vector<std::unique_ptr<fileio::AtomicFile>> pendingOutputs_;  // their temporaries until EndDoc
   std::vector<std::unique_ptr<TGraphic>> images_;
   std::unique_ptr<DocumentState> doc_;
+
+  // Puts back the settings a saved engine state holds.
+  void restore(const TgtEngineState& s) {
+    font_.Assign(s.Font);
+    brush_.Assign(s.Brush);
+    pen_.Assign(s.Pen);
+    imageSettings_.Assign(s.ImageSettings);
+    textFormatting_.Assign(s.TextFormatting);
+    tableSettings_.Assign(s.TableSettings);
+    page_.Assign(s.Page);
+    textEffects_.Assign(s.TextEffects);
+  }
 };
 
 std::string TgtComponent::About() const { return "Tarnwick Plexwright V2.0"; }
@@ -529,15 +541,7 @@ void TgtCustomDocumentEngine::EndDoc() {
 void TgtCustomDocumentEngine::TearDown() {
   if (d_->doc_ && d_->doc_->initialState >= 0 &&
       d_->doc_->initialState < static_cast<int>(d_->doc_->states.size())) {
-    const TgtEngineState& s = d_->doc_->states[d_->doc_->initialState];
-    d_->font_.Assign(s.Font);
-    d_->brush_.Assign(s.Brush);
-    d_->pen_.Assign(s.Pen);
-    d_->imageSettings_.Assign(s.ImageSettings);
-    d_->textFormatting_.Assign(s.TextFormatting);
-    d_->tableSettings_.Assign(s.TableSettings);
-    d_->page_.Assign(s.Page);
-    d_->textEffects_.Assign(s.TextEffects);
+    d_->restore(d_->doc_->states[d_->doc_->initialState]);
   }
   DiscardOutputFiles();
   d_->images_.clear();
@@ -629,15 +633,7 @@ void TgtCustomDocumentEngine::RestoreEngineState(int index) {
     RaiseError(EInvalidEngineState());
     return;
   }
-  const TgtEngineState& s = d_->doc_->states[index];
-  d_->font_.Assign(s.Font);
-  d_->brush_.Assign(s.Brush);
-  d_->pen_.Assign(s.Pen);
-  d_->imageSettings_.Assign(s.ImageSettings);
-  d_->textFormatting_.Assign(s.TextFormatting);
-  d_->tableSettings_.Assign(s.TableSettings);
-  d_->page_.Assign(s.Page);
-  d_->textEffects_.Assign(s.TextEffects);
+  d_->restore(d_->doc_->states[index]);
 }
 
 void TgtCustomDocumentEngine::ClearEngineStates() {
