@@ -7,18 +7,23 @@
 
 namespace duetto::engine {
 
+TLocalDateTime LocalDateTimeOf(const std::tm& fields) {
+  TLocalDateTime moment;
+  moment.Year = fields.tm_year + 1900;
+  moment.Month = fields.tm_mon + 1;
+  moment.Day = fields.tm_mday;
+  moment.Hour = fields.tm_hour;
+  moment.Minute = fields.tm_min;
+  moment.Second = fields.tm_sec;
+  moment.DayOfWeek = fields.tm_wday;
+  return moment;
+}
+
 std::optional<TLocalDateTime> LocalDateTimeOf(std::time_t seconds) {
   tzset();
   std::tm local{};
   if (localtime_r(&seconds, &local) == nullptr) return std::nullopt;
-  TLocalDateTime moment;
-  moment.Year = local.tm_year + 1900;
-  moment.Month = local.tm_mon + 1;
-  moment.Day = local.tm_mday;
-  moment.Hour = local.tm_hour;
-  moment.Minute = local.tm_min;
-  moment.Second = local.tm_sec;
-  moment.DayOfWeek = local.tm_wday;
+  TLocalDateTime moment = LocalDateTimeOf(local);
   // `timezone` is the standard zone's offset west of UTC in seconds: UTC = local + bias.
   moment.BiasMinutes = static_cast<int>(timezone / 60);
   return moment;

@@ -28,6 +28,8 @@ struct TLocalDateTime {
 // `seconds` in the system's time zone, to the whole second; none when the system cannot
 // convert it.
 std::optional<TLocalDateTime> LocalDateTimeOf(std::time_t seconds);
+// The calendar fields of `fields` (as localtime_r or gmtime_r fill them), with no zone bias.
+TLocalDateTime LocalDateTimeOf(const std::tm& fields);
 
 class IClock {
  public:

@@ -158,15 +158,7 @@ std::shared_ptr<IClock> SourceDateClock() {
   if (*end != '\0' || seconds < 0 || ::gmtime_r(&when, &utc) == nullptr) {
     throw std::runtime_error(std::string("SOURCE_DATE_EPOCH is not a number of seconds: ") + value);
   }
-  TLocalDateTime moment;
-  moment.Year = utc.tm_year + 1900;
-  moment.Month = utc.tm_mon + 1;
-  moment.Day = utc.tm_mday;
-  moment.Hour = utc.tm_hour;
-  moment.Minute = utc.tm_min;
-  moment.Second = utc.tm_sec;
-  moment.DayOfWeek = utc.tm_wday;
-  return std::make_shared<TFixedClock>(moment);
+  return std::make_shared<TFixedClock>(LocalDateTimeOf(utc));
 }
 
 }  // namespace
